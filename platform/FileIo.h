@@ -1,0 +1,42 @@
+// File services the store is written against: test for a plain file, create an empty file, read a whole
+// file, and replace a whole file atomically so that a crash or a full disk never leaves half a file.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+/// True when a plain file (not a folder) exists at Path; follows symbolic links.
+bool IsPlainFile(const std::string& Path);
+
+/// Creates an empty file readable and writable by its owner only. Returns 0 or the errno value.
+int CreateEmptyFile(const std::string& Path);
+
+/// Reads the whole file into Data. Returns 0 or the errno value.
+int ReadWholeFile(const std::string& Path, std::string& Data);
+
+/// Writes Bytes to Fd completely; false with errno set on failure. Replaceable for tests.
+using WriteFn = std::function<bool(int Fd, std::string_view Bytes)>;
+
+struct ReplaceResult {
+    enum class Outcome { Replaced, CannotCreate, WriteFailed };
+    Outcome Result = Outcome::Replaced;
+    int Error = 0; ///< errno of the failure
+};
+
+/// Replaces the file at Path with Bytes: writes a temporary file in the same folder, flushes it to disk
+/// and renames it over Path. A file marked read-only (no write right for its owner) or a folder that
+/// does not allow new files gives CannotCreate and leaves Path untouched; a write or flush that fails
+/// (a full disk) gives WriteFailed and also leaves Path untouched. A replaced file keeps its mode; a
+/// new one is readable by its owner only. A symbolic link is written through to its target.
+ReplaceResult ReplaceFile(const std::string& Path, std::string_view Bytes, const WriteFn& Write = {});
+
+/// The system's text for an errno value ("Permission denied").
+std::string SystemErrorText(int Error);
+
+/// The input/output error text for an errno value ("File access denied", "I/O error 2").
+std::string InOutErrorText(int Error);
+
+} // namespace Platform

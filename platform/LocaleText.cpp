@@ -1,0 +1,261 @@
+// Case-ignoring locale comparison on ICU collation, and code-page conversion.
+//
+// The collator runs at secondary strength (letter case ignored, accents kept) with punctuation and
+// blanks significant, so that " [a]" and "[a]" differ as the store expects. Text arrives as 8-bit
+// bytes in the locale's code page. In UTF-8, a byte that starts no valid sequence becomes the private
+// use character U+F700 + byte: different bad bytes then stay different, and converting back restores
+// the byte, so text that is not valid UTF-8 survives a trip through the window.
+#include "platform/LocaleText.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+#include <unicode/ustring.h>
+
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace Platform {
+namespace {
+
+constexpr char16_t kEscapeBase = 0xF700;
+
+struct CollatorCloser {
+    void operator()(UCollator* C) const { ucol_close(C); }
+};
+struct ConverterCloser {
+    void operator()(UConverter* C) const { ucnv_close(C); }
+};
+
+// The locale name ICU should collate by: the user's LC_COLLATE (from the environment when the program
+// has not called setlocale), without its code page suffix.
+std::string CollationLocale() {
+    const char* Name = std::setlocale(LC_COLLATE, nullptr);
+    std::string Locale = Name ? Name : "";
+    if (Locale.empty() || Locale == "C" || Locale == "POSIX") {
+        for (const char* Var : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+            const char* Value = std::getenv(Var);
+            if (Value && *Value) {
+                Locale = Value;
+                break;
+            }
+        }
+    }
+    if (auto Dot = Locale.find_first_of(".@"); Dot != std::string::npos) Locale.erase(Dot);
+    if (Locale == "C" || Locale == "POSIX") Locale.clear(); // the root collation
+    return Locale;
+}
+
+UCollator* Collator() {
+    thread_local std::unique_ptr<UCollator, CollatorCloser> Instance = [] {
+        UErrorCode Status = U_ZERO_ERROR;
+        UCollator* C = ucol_open(CollationLocale().c_str(), &Status);
+        if (U_FAILURE(Status)) {
+            Status = U_ZERO_ERROR;
+            C = ucol_open("", &Status);
+        }
+        if (U_FAILURE(Status)) throw std::runtime_error("ICU collator unavailable");
+        ucol_setStrength(C, UCOL_SECONDARY);
+        ucol_setAttribute(C, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &Status);
+        return std::unique_ptr<UCollator, CollatorCloser>(C);
+    }();
+    return Instance.get();
+}
+
+bool CodePageIsUtf8() {
+    thread_local const bool IsUtf8 = [] {
+        std::string Name = AnsiCodePageName();
+        return Name == "UTF-8";
+    }();
+    return IsUtf8;
+}
+
+UConverter* LegacyConverter() {
+    thread_local std::unique_ptr<UConverter, ConverterCloser> Instance = [] {
+        UErrorCode Status = U_ZERO_ERROR;
+        UConverter* C = ucnv_open(AnsiCodePageName().c_str(), &Status);
+        if (U_FAILURE(Status)) {
+            Status = U_ZERO_ERROR;
+            C = ucnv_open("ISO-8859-1", &Status);
+        }
+        if (U_FAILURE(Status)) throw std::runtime_error("ICU converter unavailable");
+        ucnv_setSubstChars(C, "?", 1, &Status);
+        return std::unique_ptr<UConverter, ConverterCloser>(C);
+    }();
+    return Instance.get();
+}
+
+// Length of the valid UTF-8 sequence at P (shortest form, no surrogates), or 0.
+std::size_t Utf8SequenceLength(const unsigned char* P, std::size_t Left, char32_t& Code) {
+    unsigned char B = P[0];
+    std::size_t Len;
+    char32_t Min;
+    if (B < 0x80) {
+        Code = B;
+        return 1;
+    } else if ((B & 0xE0) == 0xC0) {
+        Len = 2, Code = B & 0x1F, Min = 0x80;
+    } else if ((B & 0xF0) == 0xE0) {
+        Len = 3, Code = B & 0x0F, Min = 0x800;
+    } else if ((B & 0xF8) == 0xF0) {
+        Len = 4, Code = B & 0x07, Min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (Left < Len) return 0;
+    for (std::size_t I = 1; I < Len; ++I) {
+        if ((P[I] & 0xC0) != 0x80) return 0;
+        Code = (Code << 6) | (P[I] & 0x3F);
+    }
+    if (Code < Min || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) return 0;
+    return Len;
+}
+
+void Utf8ToUtf16(std::string_view Text, std::u16string& Out) {
+    Out.clear();
+    Out.reserve(Text.size());
+    const auto* P = reinterpret_cast<const unsigned char*>(Text.data());
+    std::size_t Left = Text.size();
+    while (Left) {
+        if (*P < 0x80) {
+            Out.push_back(*P);
+            ++P, --Left;
+            continue;
+        }
+        char32_t Code;
+        std::size_t Len = Utf8SequenceLength(P, Left, Code);
+        if (Len == 0) {
+            Out.push_back(static_cast<char16_t>(kEscapeBase + *P));
+            ++P, --Left;
+            continue;
+        }
+        if (Code >= 0x10000) {
+            Code -= 0x10000;
+            Out.push_back(static_cast<char16_t>(0xD800 + (Code >> 10)));
+            Out.push_back(static_cast<char16_t>(0xDC00 + (Code & 0x3FF)));
+        } else {
+            Out.push_back(static_cast<char16_t>(Code));
+        }
+        P += Len, Left -= Len;
+    }
+}
+
+void AppendUtf8(std::string& Out, char32_t Code) {
+    if (Code < 0x80) {
+        Out.push_back(static_cast<char>(Code));
+    } else if (Code < 0x800) {
+        Out.push_back(static_cast<char>(0xC0 | (Code >> 6)));
+        Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
+    } else if (Code < 0x10000) {
+        Out.push_back(static_cast<char>(0xE0 | (Code >> 12)));
+        Out.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
+        Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
+    } else {
+        Out.push_back(static_cast<char>(0xF0 | (Code >> 18)));
+        Out.push_back(static_cast<char>(0x80 | ((Code >> 12) & 0x3F)));
+        Out.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
+        Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
+    }
+}
+
+void ToUtf16(std::string_view Text, std::u16string& Out) {
+    if (CodePageIsUtf8()) {
+        Utf8ToUtf16(Text, Out);
+        return;
+    }
+    UErrorCode Status = U_ZERO_ERROR;
+    Out.resize(Text.size() * 2 + 1);
+    int32_t Len = ucnv_toUChars(LegacyConverter(), Out.data(), static_cast<int32_t>(Out.size()),
+                                Text.data(), static_cast<int32_t>(Text.size()), &Status);
+    Out.resize(U_SUCCESS(Status) ? static_cast<std::size_t>(Len) : 0);
+}
+
+} // namespace
+
+std::string AnsiCodePageName() {
+    const char* Name = nl_langinfo(CODESET);
+    std::string Codeset = Name ? Name : "";
+    // A program that never called setlocale reports ASCII; the environment still names the locale.
+    if (Codeset.empty() || Codeset == "ANSI_X3.4-1968") {
+        for (const char* Var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* Value = std::getenv(Var);
+            if (Value && *Value) {
+                std::string Locale = Value;
+                auto Dot = Locale.find('.');
+                Codeset = Dot == std::string::npos ? "" : Locale.substr(Dot + 1);
+                if (auto At = Codeset.find('@'); At != std::string::npos) Codeset.erase(At);
+                break;
+            }
+        }
+    }
+    std::string Upper;
+    for (char C : Codeset) Upper.push_back(C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C);
+    if (Upper.empty() || Upper == "UTF-8" || Upper == "UTF8" || Upper == "ANSI_X3.4-1968") return "UTF-8";
+    return Codeset;
+}
+
+std::u16string AnsiToUtf16(std::string_view Text) {
+    std::u16string Out;
+    ToUtf16(Text, Out);
+    return Out;
+}
+
+std::string Utf16ToAnsi(std::u16string_view Text) {
+    std::string Out;
+    if (CodePageIsUtf8()) {
+        Out.reserve(Text.size());
+        for (std::size_t I = 0; I < Text.size(); ++I) {
+            char32_t C = Text[I];
+            if (C >= kEscapeBase + 0x80 && C <= kEscapeBase + 0xFF) {
+                Out.push_back(static_cast<char>(C - kEscapeBase));
+            } else if (C >= 0xD800 && C <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
+                       Text[I + 1] <= 0xDFFF) {
+                AppendUtf8(Out, 0x10000 + ((C - 0xD800) << 10) + (Text[I + 1] - 0xDC00));
+                ++I;
+            } else if (C >= 0xD800 && C <= 0xDFFF) {
+                Out.push_back('?');
+            } else {
+                AppendUtf8(Out, C);
+            }
+        }
+        return Out;
+    }
+    UErrorCode Status = U_ZERO_ERROR;
+    Out.resize(Text.size() * 4 + 1);
+    int32_t Len = ucnv_fromUChars(LegacyConverter(), Out.data(), static_cast<int32_t>(Out.size()),
+                                  Text.data(), static_cast<int32_t>(Text.size()), &Status);
+    Out.resize(U_SUCCESS(Status) ? static_cast<std::size_t>(Len) : 0);
+    return Out;
+}
+
+int CompareTextIgnoreCase(std::string_view A, std::string_view B) {
+    thread_local std::u16string UA, UB;
+    ToUtf16(A, UA);
+    ToUtf16(B, UB);
+    UCollationResult R = ucol_strcoll(Collator(), UA.data(), static_cast<int32_t>(UA.size()), UB.data(),
+                                      static_cast<int32_t>(UB.size()));
+    return R == UCOL_LESS ? -1 : R == UCOL_GREATER ? 1 : 0;
+}
+
+bool SameTextIgnoreCase(std::string_view A, std::string_view B) { return CompareTextIgnoreCase(A, B) == 0; }
+
+std::string TextKeyIgnoreCase(std::string_view Text) {
+    thread_local std::u16string U;
+    thread_local std::vector<uint8_t> Key(256);
+    ToUtf16(Text, U);
+    for (;;) {
+        int32_t Len = ucol_getSortKey(Collator(), U.data(), static_cast<int32_t>(U.size()), Key.data(),
+                                      static_cast<int32_t>(Key.size()));
+        if (Len <= static_cast<int32_t>(Key.size())) {
+            // The key ends with a NUL terminator that carries nothing.
+            return std::string(reinterpret_cast<const char*>(Key.data()), Len > 0 ? Len - 1 : 0);
+        }
+        Key.resize(static_cast<std::size_t>(Len));
+    }
+}
+
+} // namespace Platform

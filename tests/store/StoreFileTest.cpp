@@ -1,0 +1,234 @@
+// The store file: how it is read and written, when it is written, and what happens when it cannot be.
+#include "tests/store/StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace StoreTest;
+
+std::string Fixture(const std::string& Name) { return std::string(std::getenv("ZV_FIXTURES")) + "/store/" + Name; }
+
+struct ReadCase {
+    const char* Fixture;
+    TLineList Lines;
+};
+
+const ReadCase kReadCases[] = {
+    {"lf_only.ini", {"", "[Shopping list]", "Data=eggs,milk", "Group=Home"}},
+    {"cr_only.ini", {"[a]", "Data=x"}},
+    {"lf_cr_no_final_break.ini", {"[a]", "", "Data=x"}},
+    {"nul_inside.ini", {"[a]", "Data=x"}},
+    {"mixed_breaks.ini", {"a", "", "b", "", "c", "", "d"}},
+    {"blank_headers.ini", {" \t ", " [Shopping] ", "[ Spaced ]", "[]"}},
+};
+
+// Every kind of line break reads the same; the next write has CR LF after every line and drops what
+// followed a NUL.
+TEST(StoreFile, ReadsEveryBreakAndWritesCrLf) {
+    for (const auto& C : kReadCases) {
+        SCOPED_TRACE(C.Fixture);
+        TempDir Dir;
+        std::filesystem::copy_file(Fixture(C.Fixture), Dir.File("s.ini"));
+        TIniFile32 Store(Dir.File("s.ini"), "");
+        EXPECT_EQ(Store.Lines(), C.Lines);
+        Store.Destroy();
+        EXPECT_EQ(ReadBytes(Dir.File("s.ini")), CrLf(C.Lines));
+    }
+    for (const char* Name : {"lf_only", "nul_inside"}) {
+        TempDir Dir;
+        std::filesystem::copy_file(Fixture(std::string(Name) + ".ini"), Dir.File("s.ini"));
+        TIniFile32(Dir.File("s.ini"), "").Destroy();
+        EXPECT_EQ(ReadBytes(Dir.File("s.ini")), ReadBytes(Fixture(std::string(Name) + ".expected.ini")));
+    }
+}
+
+TEST(StoreFile, MissingFileIsCreatedEmptyForItsOwnerOnly) {
+    TempDir Dir;
+    const std::string Path = Dir.File("new.ini");
+    TIniFile32 Store(Path, "");
+    ASSERT_TRUE(Exists(Path));
+    EXPECT_EQ(ReadBytes(Path), "");
+    EXPECT_EQ(FileMode(Path), 0600u);
+    EXPECT_TRUE(Store.Lines().empty());
+    Store.Destroy();
+    EXPECT_EQ(ReadBytes(Path), "");
+}
+
+// Values set in memory reach the file at the release, not before; OnChange runs once, after the write.
+TEST(StoreFile, WritesOnlyWhenReleasedAndThenNotifiesOnce) {
+    TempDir Dir;
+    const std::string Path = Dir.File("s.ini");
+    WriteBytes(Path, "[Old]\r\nData=x\r\n");
+    int Calls = 0;
+    std::string SeenOnDisk;
+    {
+        TIniFile32 Store(Path, "");
+        Store.OnChange = [&](TIniFile32* Sender) {
+            ++Calls;
+            EXPECT_EQ(Sender, &Store);
+            EXPECT_EQ(Sender->SectionCount(), 2);
+            SeenOnDisk = ReadBytes(Path);
+        };
+        Store.WriteString("Shopping list", "Data", "eggs,milk");
+        Store.WriteString("Shopping list", "Group", "Home");
+        EXPECT_EQ(ReadBytes(Path), "[Old]\r\nData=x\r\n");
+        EXPECT_EQ(Calls, 0);
+        Store.Destroy();
+        EXPECT_EQ(Calls, 1);
+        EXPECT_TRUE(Store.Released());
+    }
+    EXPECT_EQ(Calls, 1);
+    const std::string Expected = "[Old]\r\nData=x\r\n\r\n[Shopping list]\r\nData=eggs,milk\r\nGroup=Home\r\n";
+    EXPECT_EQ(SeenOnDisk, Expected);
+    EXPECT_EQ(ReadBytes(Path), Expected);
+}
+
+TEST(StoreFile, DestructorWritesWhenNotReleasedExplicitly) {
+    TempDir Dir;
+    { TIniFile32(Dir.File("s.ini"), "").WriteString("T", "Group", "G"); }
+    EXPECT_EQ(ReadBytes(Dir.File("s.ini")), "\r\n[T]\r\nGroup=G\r\n");
+}
+
+TEST(StoreFile, EncryptedLookingFileWithoutPasswordIsRefusedAndKept) {
+    TempDir Dir;
+    const std::string Path = Dir.File("s.ini");
+    WriteBytes(Path, "encrypted shopping\r\n[a]\r\n");
+    EXPECT_EQ(MessageOf([&] { TIniFile32 Store(Path, ""); }), "Incorrect key to decrypt data");
+    EXPECT_EQ(ReadBytes(Path), "encrypted shopping\r\n[a]\r\n");
+}
+
+TEST(StoreFile, CreateFailures) {
+    TempDir Dir;
+    EXPECT_EQ(MessageOf([&] { TIniFile32 S(Dir.File("no/such/folder/s.ini"), ""); }), "I/O error 2");
+    std::filesystem::create_directory(Dir.File("folder.ini"));
+    EXPECT_EQ(MessageOf([&] { TIniFile32 S(Dir.File("folder.ini"), ""); }), "I/O error 21");
+
+    const std::string Locked = Dir.File("locked.ini");
+    WriteBytes(Locked, "[a]\r\n");
+    ::chmod(Locked.c_str(), 0);
+    EXPECT_EQ(AsUnprivileged([&] { return MessageOf([&] { TIniFile32 S(Locked, ""); }); }),
+              "Cannot open file \"" + Locked + "\". Permission denied");
+    ::chmod(Locked.c_str(), 0600);
+    EXPECT_EQ(ReadBytes(Locked), "[a]\r\n");
+
+    ::chmod(Dir.Path().c_str(), 0555);
+    EXPECT_EQ(AsUnprivileged([&] { return MessageOf([&] { TIniFile32 S(Dir.File("new.ini"), ""); }); }),
+              "File access denied");
+    ::chmod(Dir.Path().c_str(), 0777);
+}
+
+const std::string kStoreText = "\r\n[Keep]\r\nData=a\r\nGroup=G\r\n\r\n[Gone]\r\nData=b\r\nGroup=G\r\n";
+
+void ExpectFailedEraseKeepsEverything(TIniFile32& Store, const std::string& Path, const std::string& Message) {
+    const TLineList Before = Store.Lines();
+    const std::string OnDisk = ReadBytes(Path);
+    EXPECT_EQ(MessageOf([&] { Store.EraseSection("Gone"); }), Message);
+    EXPECT_EQ(Store.Lines(), Before);
+    EXPECT_EQ(ReadBytes(Path), OnDisk);
+    EXPECT_EQ(MessageOf([&] { Store.Destroy(); }), Message);
+    EXPECT_EQ(Store.Lines(), Before);
+    EXPECT_FALSE(Store.Released());
+    EXPECT_EQ(ReadBytes(Path), OnDisk);
+}
+
+TEST(StoreFile, ReadOnlyFileIsNeverReplaced) {
+    TempDir Dir;
+    const std::string Path = Dir.File("s.ini");
+    WriteBytes(Path, kStoreText);
+    TIniFile32 Store(Path, "");
+    int Calls = 0;
+    Store.OnChange = [&](TIniFile32*) { ++Calls; };
+    ::chmod(Path.c_str(), 0444);
+    ExpectFailedEraseKeepsEverything(Store, Path, "Cannot create file \"" + Path + "\". Permission denied");
+    EXPECT_EQ(Calls, 0);
+    ::chmod(Path.c_str(), 0644);
+    Store.EraseSection("Gone");
+    EXPECT_EQ(Calls, 1);
+    EXPECT_EQ(ReadBytes(Path), "\r\n[Keep]\r\nData=a\r\nGroup=G\r\n\r\n");
+    EXPECT_EQ(FileMode(Path), 0644u);
+}
+
+TEST(StoreFile, FolderGoneOrReadOnly) {
+    TempDir Dir;
+    const std::string Folder = Dir.File("sub"), Path = Folder + "/s.ini";
+    std::filesystem::create_directory(Folder);
+    WriteBytes(Path, kStoreText);
+    {
+        TIniFile32 Store(Path, "");
+        std::filesystem::remove_all(Folder);
+        EXPECT_EQ(MessageOf([&] { Store.EraseSection("Gone"); }),
+                  "Cannot create file \"" + Path + "\". No such file or directory");
+        EXPECT_EQ(Store.Lines().size(), 8u);
+        std::filesystem::create_directory(Folder);
+    }
+    if (!CanMount()) GTEST_SKIP() << "cannot mount a read-only file system here";
+    SmallFileSystem Fs(Dir.File("ro"), "size=1m");
+    WriteBytes(Dir.File("ro/s.ini"), kStoreText);
+    TIniFile32 Store(Dir.File("ro/s.ini"), "");
+    Fs.MakeReadOnly();
+    ExpectFailedEraseKeepsEverything(Store, Dir.File("ro/s.ini"),
+                                     "Cannot create file \"" + Dir.File("ro/s.ini") + "\". Read-only file system");
+}
+
+// A disk that fills up in the middle of a save: the error is "Stream write error", the old file is whole
+// and no temporary file is left behind. Once by a writer that fails after some bytes, once for real.
+TEST(StoreFile, FullDiskLeavesThePreviousFileWhole) {
+    TempDir Dir;
+    const std::string Path = Dir.File("s.ini");
+    WriteBytes(Path, kStoreText);
+    {
+        TIniFile32 Store(Path, "");
+        Store.SetWriteHook([](int Fd, std::string_view Bytes) {
+            (void)!::write(Fd, Bytes.data(), Bytes.size() / 2);
+            errno = ENOSPC;
+            return false;
+        });
+        ExpectFailedEraseKeepsEverything(Store, Path, "Stream write error");
+        Store.SetWriteHook({});
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1);
+
+    if (!CanMount()) GTEST_SKIP() << "cannot mount a small file system here";
+    SmallFileSystem Fs(Dir.File("small"), "size=64k");
+    ASSERT_TRUE(Fs.Mounted());
+    const std::string Small = Dir.File("small/s.ini");
+    WriteBytes(Small, kStoreText);
+    TIniFile32 Store(Small, "");
+    Store.WriteString("Big", "Data", std::string(80 * 1024, 'x'));
+    ExpectFailedEraseKeepsEverything(Store, Small, "Stream write error");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.File("small")), {}), 1);
+}
+
+// A value with line breaks keeps its key line whole: each break becomes one blank.
+TEST(StoreFile, LineBreaksInValuesNeverSplitALine) {
+    TempDir Dir;
+    const std::string Path = Dir.File("s.ini");
+    {
+        TIniFile32 Store(Path, "");
+        Store.WriteString("Note\nTitle", "Data", "\"one\rtwo\",three\r\nfour\n");
+        Store.WriteString("Note\nTitle", "Group", "G");
+        Store.Destroy();
+    }
+    TIniFile32 Again(Path, "");
+    EXPECT_EQ(Again.Lines(), (TLineList{"", "[Note Title]", "Data=\"one two\",three four ", "Group=G"}));
+    EXPECT_EQ(Again.ReadString("Note Title", "Data", "NIL"), "\"one two\",three four");
+}
+
+TEST(StoreFile, ReplacedFileKeepsItsMode) {
+    TempDir Dir;
+    const std::string Path = Dir.File("s.ini");
+    WriteBytes(Path, kStoreText);
+    ::chmod(Path.c_str(), 0640);
+    TIniFile32 Store(Path, "");
+    Store.EraseSection("Gone");
+    EXPECT_EQ(FileMode(Path), 0640u);
+}
+
+} // namespace

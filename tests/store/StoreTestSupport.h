@@ -1,0 +1,59 @@
+// Helpers for the store tests: a temporary folder per test, whole-file reads and writes, running a
+// piece of code as an unprivileged user, and a tiny file system that fills up.
+#pragma once
+
+#include "store/IniFiles32.h"
+
+#include <functional>
+#include <string>
+
+namespace StoreTest {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& Name) const { return m_path + "/" + Name; }
+
+private:
+    std::string m_path;
+};
+
+void WriteBytes(const std::string& Path, const std::string& Bytes);
+std::string ReadBytes(const std::string& Path);
+bool Exists(const std::string& Path);
+unsigned FileMode(const std::string& Path);
+
+/// Joins lines with CR LF after each, as the store writes them.
+std::string CrLf(const TLineList& Lines);
+
+/// The message of the exception that Fn throws, or "" when it throws none.
+std::string MessageOf(const std::function<void()>& Fn);
+
+/// Runs Fn in a child process as the user "nobody" when this process is privileged (otherwise as we
+/// are) and returns what Fn returned. Paths Fn uses must be reachable for that user.
+std::string AsUnprivileged(const std::function<std::string()>& Fn);
+
+/// True when this process may mount file systems (the full-disk and read-only-folder tests need it).
+bool CanMount();
+
+/// A small tmpfs mounted at Dir (created if needed) for the lifetime of the object.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string& Dir, const std::string& Options);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool Mounted() const { return m_mounted; }
+    /// Remounts it read-only: nothing in it can be created or changed, not even by root.
+    void MakeReadOnly();
+
+private:
+    std::string m_dir;
+    bool m_mounted = false;
+};
+
+} // namespace StoreTest
