@@ -1,0 +1,11 @@
+// The program's pictures, drawn rather than shipped: the logo of the bottom bar and the program icon.
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+/// The 148 x 23 logo of the bottom bar, on a transparent background.
+QPixmap LogoPixmap();
+
+/// The program's icon (window, tray), a note sheet with a folded corner.
+QIcon ProgramIcon();

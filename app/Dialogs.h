@@ -1,0 +1,45 @@
+// Every message box, prompt and dialog of the window goes through TDialogs: TQtDialogs shows them,
+// TScriptedDialogs (ScriptedDialogs.h) answers them from a script in tests.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+/// The answers of a message box, with the values the program compares against.
+enum TModalResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+/// The button sets of the program's message boxes.
+enum class TMsgButtons { YesNo, YesNoCancel };
+
+/// The application title: window title, caption of the plain dialogs and the error box.
+inline const QString ApplicationTitle = QStringLiteral("Zivevide 2");
+
+/// The error box text: a full stop is added when the last character's code is above that of ".".
+QString ErrorBoxText(const QString& Message);
+
+class TDialogs {
+public:
+    virtual ~TDialogs() = default;
+    /// A message box without icon, the first button the default. Owner null: owned by the application
+    /// (all its windows disabled meanwhile). Returns IDYES, IDNO or IDCANCEL.
+    virtual int MessageBox(QWidget* Owner, const QString& Text, const QString& Caption, TMsgButtons Buttons) = 0;
+    /// The plain message dialog: the application title as caption, the text, one OK button.
+    virtual void ShowMessage(const QString& Text) = 0;
+    /// The error box: the application title as caption, error icon, OK; Message gets its full stop here.
+    virtual void ShowError(const QString& Message) = 0;
+};
+
+/// The dialogs on Qt's message boxes.
+class TQtDialogs final : public TDialogs {
+public:
+    explicit TQtDialogs(QWidget* MainWindow = nullptr) : m_mainWindow(MainWindow) {}
+    void SetMainWindow(QWidget* MainWindow) { m_mainWindow = MainWindow; }
+
+    int MessageBox(QWidget* Owner, const QString& Text, const QString& Caption, TMsgButtons Buttons) override;
+    void ShowMessage(const QString& Text) override;
+    void ShowError(const QString& Message) override;
+
+private:
+    QWidget* m_mainWindow;
+};

@@ -1,0 +1,52 @@
+// Dialogs for tests: each test queues the dialogs it expects, in order, with the answer to give. A dialog
+// that was not expected, or that differs from the next expected one, is recorded as a failure and
+// answered with Cancel (or No); answers left over are a failure of the test as well.
+#pragma once
+
+#include "app/Dialogs.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+
+class TScriptedDialogs final : public TDialogs {
+public:
+    enum class TKind { MessageBox, ShowMessage, ShowError };
+
+    /// Expects a message box with this caption, text and button set, owned by the main window or
+    /// (OwnedByApplication) by the application, and answers it with Answer.
+    void ExpectMessageBox(const QString& Caption, const QString& Text, TMsgButtons Buttons, int Answer,
+                          bool OwnedByApplication = false);
+    /// Expects the plain message dialog with Text.
+    void ExpectMessage(const QString& Text);
+    /// Expects the error box showing Text (with its full stop).
+    void ExpectError(const QString& Text);
+
+    /// Failures so far: unexpected or mismatched dialogs.
+    const QStringList& Failures() const { return m_failures; }
+    /// Descriptions of the expected dialogs that have not appeared.
+    QStringList Leftovers() const;
+    /// Forgets every expectation and failure.
+    void Reset();
+
+    int MessageBox(QWidget* Owner, const QString& Text, const QString& Caption, TMsgButtons Buttons) override;
+    void ShowMessage(const QString& Text) override;
+    void ShowError(const QString& Message) override;
+
+private:
+    struct TExpected {
+        TKind Kind;
+        QString Caption;
+        QString Text;
+        TMsgButtons Buttons = TMsgButtons::YesNo;
+        int Answer = IDOK;
+        bool OwnedByApplication = false;
+    };
+    static QString Describe(TKind Kind, const QString& Caption, const QString& Text);
+    // Takes the next expectation if it matches; otherwise records the failure and returns false.
+    bool Take(const TExpected& Seen, TExpected* Next);
+
+    std::deque<TExpected> m_expected;
+    QStringList m_failures;
+};

@@ -1,0 +1,371 @@
+// TForm1: construction, start-up and close-down, the group and title lists, the status line, the hint
+// display, hiding and the tray icon.
+#include "app/unit2.h"
+
+#include "app/Artwork.h"
+#include "app/Dialogs.h"
+#include "app/TrayIcon.h"
+#include "platform/LocaleText.h"
+#include "platform/QtText.h"
+#include "ui_unit2.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QWindow>
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_set>
+
+namespace {
+
+// Indices of Lines in the order of their case-ignoring sort keys, stable for equal keys.
+std::vector<std::size_t> SortedOrder(const TLineList& Lines, std::vector<std::string>* KeysOut = nullptr) {
+    std::vector<std::string> Keys;
+    Keys.reserve(Lines.size());
+    for (const std::string& Line : Lines)
+        Keys.push_back(Platform::TextKeyIgnoreCase(Line));
+    std::vector<std::size_t> Order(Lines.size());
+    std::iota(Order.begin(), Order.end(), std::size_t{0});
+    std::stable_sort(Order.begin(), Order.end(), [&Keys](std::size_t A, std::size_t B) { return Keys[A] < Keys[B]; });
+    if (KeysOut)
+        *KeysOut = std::move(Keys);
+    return Order;
+}
+
+QStringList ToQStringList(const TLineList& Lines) {
+    QStringList Result;
+    Result.reserve(static_cast<qsizetype>(Lines.size()));
+    for (const std::string& Line : Lines)
+        Result.append(Platform::AnsiToQString(Line));
+    return Result;
+}
+
+const QColor DesignedGrey(128, 128, 128);
+
+} // namespace
+
+void SortUnique(TLineList& Lines) {
+    // Lines equal byte for byte are equal under the comparison as well; dropping them first spares the
+    // collation of every repeated group name.
+    TLineList Distinct;
+    {
+        std::unordered_set<std::string_view> Seen;
+        for (const std::string& Line : Lines)
+            if (Seen.insert(Line).second)
+                Distinct.push_back(Line);
+    }
+    std::vector<std::string> Keys;
+    const std::vector<std::size_t> Order = SortedOrder(Distinct, &Keys);
+    TLineList Result;
+    Result.reserve(Distinct.size());
+    const std::string* LastKey = nullptr;
+    for (std::size_t I : Order) {
+        if (LastKey && *LastKey == Keys[I])
+            continue;
+        Result.push_back(std::move(Distinct[I]));
+        LastKey = &Keys[I];
+    }
+    Lines = std::move(Result);
+}
+
+std::string StorePathOf(const std::string& ExeName) {
+    const std::size_t Slash = ExeName.find_last_of('/');
+    const std::size_t Dot = ExeName.find_last_of('.');
+    if (Dot != std::string::npos && (Slash == std::string::npos || Dot > Slash))
+        return ExeName.substr(0, Dot) + ".ini";
+    return ExeName + ".ini";
+}
+
+TForm1::TForm1(std::string ExeName, TDialogs& Dialogs, TTrayIcon& TrayIcon, QWidget* Parent)
+    : QWidget(Parent), m_ui(std::make_unique<Ui::TForm1>()), m_dialogs(Dialogs), m_trayIcon(TrayIcon),
+      m_exeName(std::move(ExeName)) {
+    m_ui->setupUi(this);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    move(191, 140);
+    ApplyDesignedLook();
+    m_ui->Panel2->installEventFilter(this);
+    ConnectHandlers();
+    Guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+    // A store still held here was never closed (the session ended, or the owner quit): its destructor
+    // writes it.
+    if (m_store)
+        m_store->OnChange = nullptr;
+}
+
+template <typename F> bool TForm1::Guarded(F&& Handler) {
+    try {
+        Handler();
+        return true;
+    } catch (const std::exception& E) {
+        m_dialogs.ShowError(Platform::AnsiToQString(E.what()));
+    } catch (...) {
+        m_dialogs.ShowError(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+void TForm1::ApplyDesignedLook() {
+    // Colours of the form: grey text, white lists and fields, the bars in their own colours.
+    QPalette Form = palette();
+    for (auto Role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        Form.setColor(Role, DesignedGrey);
+    Form.setColor(QPalette::Base, Qt::white);
+    setPalette(Form);
+
+    QPalette Top = m_ui->Panel1->palette();
+    Top.setColor(QPalette::Window, QColor(122, 150, 223));
+    m_ui->Panel1->setPalette(Top);
+
+    auto SetTextColour = [](QWidget* W, const QColor& C) {
+        QPalette P = W->palette();
+        P.setColor(QPalette::WindowText, C);
+        P.setColor(QPalette::ButtonText, C);
+        W->setPalette(P);
+    };
+    SetTextColour(m_ui->CheckBox3, Qt::white);
+    SetTextColour(m_ui->CheckBox4, Qt::red);
+    SetTextColour(m_ui->Panel4, Qt::red);
+    for (QWidget* W : {static_cast<QWidget*>(m_ui->Label1), static_cast<QWidget*>(m_ui->Button10),
+                       static_cast<QWidget*>(m_ui->Button11), static_cast<QWidget*>(m_ui->Button12),
+                       static_cast<QWidget*>(m_ui->Button13)})
+        SetTextColour(W, DesignedGrey);
+
+    QPalette Search = m_ui->Panel5->palette();
+    Search.setColor(QPalette::Window, QColor(192, 192, 192));
+    m_ui->Panel5->setPalette(Search);
+
+    QPalette HintDisplay = m_ui->Memo2->palette();
+    HintDisplay.setColor(QPalette::Base, HintDisplay.color(QPalette::Window));
+    m_ui->Memo2->setPalette(HintDisplay);
+
+    m_ui->Image2->setPixmap(LogoPixmap());
+    setWindowIcon(ProgramIcon());
+}
+
+void TForm1::ConnectHandlers() {
+    auto On = [this](auto* Sender, auto Signal, void (TForm1::*Handler)()) {
+        connect(Sender, Signal, this, [this, Handler] { Guarded([this, Handler] { (this->*Handler)(); }); });
+    };
+    On(m_ui->Button2, &QPushButton::clicked, &TForm1::Button2Click);
+    On(m_ui->Button14, &QPushButton::clicked, &TForm1::Button14Click);
+    On(m_ui->Button3, &QPushButton::clicked, &TForm1::Button3Click);
+    On(m_ui->Button17, &QPushButton::clicked, &TForm1::Button17Click);
+    On(m_ui->Button4, &QPushButton::clicked, &TForm1::Button4Click);
+    On(m_ui->Button5, &QPushButton::clicked, &TForm1::Button5Click);
+    On(m_ui->Button16, &QPushButton::clicked, &TForm1::Button16Click);
+    On(m_ui->Button18, &QPushButton::clicked, &TForm1::Button18Click);
+    On(m_ui->Button15, &QPushButton::clicked, &TForm1::Button15Click);
+    On(m_ui->CheckBox4, &QCheckBox::clicked, &TForm1::CheckBox4Click);
+    // The lists report user clicks and keyboard moves; the program's own changes are made with their
+    // signals blocked.
+    On(m_ui->ListBox2, &QListWidget::itemSelectionChanged, &TForm1::ListBox2Click);
+    On(m_ui->ListBox1, &QListWidget::itemSelectionChanged, &TForm1::ListBox1Click);
+    m_trayIcon.OnDblClick = [this] { Guarded([this] { TrayIcon1DblClick(); }); };
+    if (auto* App = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(App, &QGuiApplication::commitDataRequest, this, [this] { SessionEnd(); });
+}
+
+void TForm1::FormCreate() {
+    m_storePath = StorePathOf(m_exeName);
+    m_store = std::make_unique<TIniFile32>(m_storePath, std::string());
+    RefreshGroups();
+    // The stored font is loaded here once the settings unit lands.
+    QCoreApplication::instance()->installEventFilter(this);
+    m_hintsHooked = true;
+    // The clipboard object is created, and the saved placement restored, here once their units land.
+    m_ui->Label1->setText(QString::asprintf("Currently holding %d bits of information", m_store->SectionCount()));
+    m_store->OnChange = [this](TIniFile32*) { ShowCount(); };
+    m_trayIcon.SetIcon(ProgramIcon());
+}
+
+bool TForm1::FormClose() {
+    if (m_store) {
+        // Destroy keeps the lines when the write fails, so the window can stay open and try again.
+        m_store->Destroy();
+        m_store.reset();
+    }
+    // The placement is saved here once the placement unit lands.
+    return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* Event) {
+    bool Closed = false;
+    if (Guarded([this, &Closed] { Closed = FormClose(); }) && Closed)
+        Event->accept();
+    else
+        Event->ignore();
+}
+
+void TForm1::SessionEnd() {
+    Guarded([this] {
+        if (m_store)
+            m_store->SaveFile();
+    });
+}
+
+void TForm1::BringToFront() {
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm1::ShowCount() {
+    if (m_store)
+        m_ui->Label1->setText(QString::asprintf("Currently holding %d jotlings", m_store->SectionCount()));
+}
+
+void TForm1::ShowHintText() {
+    const qsizetype Bar = m_applicationHint.indexOf(u'|');
+    m_ui->Memo2->setPlainText(Bar < 0 ? m_applicationHint : m_applicationHint.mid(Bar + 1));
+}
+
+void TForm1::HintAt(QWidget* Under) {
+    QString Hint;
+    for (QWidget* W = Under; W; W = W == this ? nullptr : W->parentWidget()) {
+        const QVariant Value = W->property("hint");
+        if (Value.isValid() && !Value.toString().isEmpty()) {
+            Hint = Value.toString();
+            break;
+        }
+    }
+    if (Hint != m_applicationHint) {
+        m_applicationHint = Hint;
+        ShowHintText();
+    }
+}
+
+bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == m_ui->Panel2 && Event->type() == QEvent::Resize)
+        LayoutPanel2();
+    // The hint follows the pointer over the window; disabled controls count, so the position is
+    // looked up rather than taken from the widget that receives the event.
+    if (m_hintsHooked && Watched->isWindowType() && Watched == windowHandle()) {
+        if (Event->type() == QEvent::MouseMove) {
+            const QPoint Pos = static_cast<QMouseEvent*>(Event)->position().toPoint();
+            QWidget* Under = childAt(Pos);
+            HintAt(Under ? Under : this);
+        } else if (Event->type() == QEvent::Leave) {
+            HintAt(nullptr);
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TForm1::LayoutPanel2() {
+    // The strip sits at the foot of the column; the title list keeps its distance to it.
+    QWidget* Column = m_ui->Panel2;
+    const QRect Inner = Column->contentsRect();
+    m_ui->Panel7->setGeometry(Inner.left(), Inner.bottom() + 1 - 31, Inner.width(), 31);
+    m_ui->ListBox1->setGeometry(10, 136, 236, std::max(0, Column->height() - 136 - 37));
+}
+
+int TForm1::SelectedRow(const QListWidget* List) {
+    const QList<QListWidgetItem*> Selected = List->selectedItems();
+    return Selected.isEmpty() ? -1 : List->row(Selected.front());
+}
+
+void TForm1::FillGroups(const TLineList& Groups) {
+    m_groupRows = Groups;
+    const QStringList Items = ToQStringList(Groups);
+    {
+        const QSignalBlocker Block(m_ui->ListBox2);
+        m_ui->ListBox2->clear();
+        m_ui->ListBox2->addItems(Items);
+    }
+    const QString GroupText = m_ui->ComboBox2->currentText();
+    const QSignalBlocker Block(m_ui->ComboBox2);
+    m_ui->ComboBox2->clear();
+    m_ui->ComboBox2->addItems(Items);
+    m_ui->ComboBox2->setEditText(GroupText);
+}
+
+void TForm1::FillTitles(TLineList Titles) {
+    const std::vector<std::size_t> Order = SortedOrder(Titles);
+    m_titleRows.clear();
+    m_titleRows.reserve(Titles.size());
+    for (std::size_t I : Order)
+        m_titleRows.push_back(std::move(Titles[I]));
+    const QStringList Items = ToQStringList(m_titleRows);
+    const QSignalBlocker Block(m_ui->ListBox1);
+    m_ui->ListBox1->clear();
+    m_ui->ListBox1->addItems(Items);
+}
+
+void TForm1::RefreshGroups() {
+    if (!m_store)
+        return;
+    const int Position = SelectedRow(m_ui->ListBox2);
+    TLineList Groups;
+    m_store->ReadKeyValues("Group", &Groups);
+    SortUnique(Groups);
+    FillGroups(Groups);
+    FillTitles({});
+    if (Groups.empty())
+        return;
+    const int Row = Position < 0 ? 0 : Position;
+    if (Row < m_ui->ListBox2->count()) {
+        const QSignalBlocker Block(m_ui->ListBox2);
+        m_ui->ListBox2->setCurrentRow(Row);
+    }
+    ListBox2Click();
+}
+
+void TForm1::ListBox2Click() {
+    if (!m_store)
+        return;
+    TLineList Titles;
+    if (m_ui->CheckBox4->isChecked()) {
+        m_store->ReadSections(&Titles);
+        FillTitles(std::move(Titles));
+        return;
+    }
+    // Without a selected group the title list stays as it was.
+    const int Row = SelectedRow(m_ui->ListBox2);
+    if (Row < 0)
+        return;
+    try {
+        m_store->ReadSectionsByValue("Group", m_groupRows[static_cast<std::size_t>(Row)], true, true, &Titles);
+    } catch (...) {
+        return;
+    }
+    FillTitles(std::move(Titles));
+}
+
+void TForm1::CheckBox4Click() {
+    if (!m_store)
+        return;
+    if (m_ui->CheckBox4->isChecked()) {
+        TLineList Titles;
+        m_store->ReadSections(&Titles);
+        FillTitles(std::move(Titles));
+    } else {
+        RefreshGroups();
+    }
+}
+
+void TForm1::Button2Click() { close(); }
+
+void TForm1::Button14Click() {
+    // Without a notification area there would be no way back to a hidden window: it is minimised
+    // instead and keeps its taskbar button.
+    if (m_trayIcon.Available())
+        hide();
+    else
+        showMinimized();
+}
+
+void TForm1::TrayIcon1DblClick() {
+    if (isVisible())
+        hide();
+    else
+        BringToFront();
+}

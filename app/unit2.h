@@ -1,0 +1,114 @@
+// The main window of Zivevide 2: the group and title lists, the title field, the group field and the
+// editor, and the commands on them. Its handlers are grouped by concern in unit2*.cpp.
+#pragma once
+
+#include "store/IniFiles32.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class TDialogs;
+class TTrayIcon;
+class QCloseEvent;
+class QListWidget;
+class QPlainTextEdit;
+class QLineEdit;
+
+namespace Ui {
+class TForm1;
+}
+
+/// Sorts Lines without regard to letter case by the user's locale and drops every line equal under that
+/// comparison to one before it (of lines that differ only in case, the first one stays).
+void SortUnique(TLineList& Lines);
+
+/// The store path for an executable: its path with the extension replaced by ".ini" (appended when the
+/// file name has no extension).
+std::string StorePathOf(const std::string& ExeName);
+
+class TForm1 final : public QWidget {
+    Q_OBJECT
+
+public:
+    /// Builds the window from its form description and runs FormCreate. ExeName is the running
+    /// executable's path, from which the store path is derived.
+    TForm1(std::string ExeName, TDialogs& Dialogs, TTrayIcon& TrayIcon, QWidget* Parent = nullptr);
+    ~TForm1() override;
+
+    /// Rebuilds the group list and the group field's entries, reselects the group at the old position and
+    /// refills the title list.
+    void RefreshGroups();
+    /// Shows the number of jotlings in the status line; runs after every write of the store file.
+    void ShowCount();
+    /// Shows the application hint in the hint display.
+    void ShowHintText();
+
+    /// The store file this window works on.
+    const std::string& StorePath() const { return m_storePath; }
+    /// The note store, or null when it failed to open or has been released at close.
+    TIniFile32* Store() const { return m_store.get(); }
+
+    /// The desktop session ends: writes what the store holds, since no close will follow.
+    void SessionEnd();
+    /// Shows the window in front, also when it is hidden or minimised (a second start asks for this).
+    void BringToFront();
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    // Start-up and close-down.
+    void FormCreate();
+    bool FormClose();
+    // Lists and window.
+    void ListBox2Click();
+    void CheckBox4Click();
+    void Button2Click();
+    void Button14Click();
+    void TrayIcon1DblClick();
+    // Editing.
+    void ListBox1Click();
+    void Button3Click();
+    void Button17Click();
+    void Button4Click();
+    void Button5Click();
+    // Search panel.
+    void Button16Click();
+    void Button18Click();
+    void Button15Click();
+
+    void ConnectHandlers();
+    void ApplyDesignedLook();
+    // Runs a handler; an exception becomes the error box and never reaches the event loop. Returns false
+    // when the handler failed.
+    template <typename F> bool Guarded(F&& Handler);
+    void HintAt(QWidget* Under);
+    void LayoutPanel2();
+
+    // The list contents as 8-bit text, row for row, so that what is read back is the stored bytes.
+    void FillGroups(const TLineList& Groups);
+    void FillTitles(TLineList Titles);
+    static int SelectedRow(const QListWidget* List);
+
+    // The editor's displayed lines, and filling it; the modified flags by the program's rules.
+    TLineList MemoLines() const;
+    void SetMemoLines(const TLineList& Lines);
+    bool MemoModified() const;
+    void SetMemoModified(bool Modified);
+    static void SetFieldText(QLineEdit* Field, const QString& Text);
+
+    std::unique_ptr<Ui::TForm1> m_ui;
+    TDialogs& m_dialogs;
+    TTrayIcon& m_trayIcon;
+    std::string m_exeName;
+    std::string m_storePath;
+    std::unique_ptr<TIniFile32> m_store;
+    TLineList m_groupRows;
+    TLineList m_titleRows;
+    bool m_hintsHooked = false;
+    QString m_applicationHint;
+};
