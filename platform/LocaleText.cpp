@@ -12,7 +12,9 @@
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <clocale>
+#include <unordered_set>
 #include <cstring>
 #include <langinfo.h>
 #include <memory>
@@ -256,6 +258,30 @@ std::string TextKeyIgnoreCase(std::string_view Text) {
         }
         Key.resize(static_cast<std::size_t>(Len));
     }
+}
+
+void SortIgnoreCase(std::vector<std::string>& Items) {
+    // One sort key per item, then byte comparisons: far cheaper than collating pairs again and again.
+    std::vector<std::pair<std::string, std::size_t>> Keyed;
+    Keyed.reserve(Items.size());
+    for (std::size_t I = 0; I < Items.size(); ++I) Keyed.emplace_back(TextKeyIgnoreCase(Items[I]), I);
+    std::stable_sort(Keyed.begin(), Keyed.end(),
+                     [](const auto& A, const auto& B) { return A.first < B.first; });
+    std::vector<std::string> Sorted;
+    Sorted.reserve(Items.size());
+    for (auto& K : Keyed) Sorted.push_back(std::move(Items[K.second]));
+    Items = std::move(Sorted);
+}
+
+void SortUniqueIgnoreCase(std::vector<std::string>& Items) {
+    std::unordered_set<std::string_view> Seen;
+    std::vector<std::string> Distinct;
+    for (auto& Item : Items) {
+        if (Seen.insert(Item).second) Distinct.push_back(Item);
+    }
+    SortIgnoreCase(Distinct);
+    Distinct.erase(std::unique(Distinct.begin(), Distinct.end(), SameTextIgnoreCase), Distinct.end());
+    Items = std::move(Distinct);
 }
 
 } // namespace Platform

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
 
@@ -16,6 +17,13 @@ bool SameTextIgnoreCase(std::string_view A, std::string_view B);
 
 /// A byte key for hashing: two texts have equal keys exactly when CompareTextIgnoreCase calls them equal.
 std::string TextKeyIgnoreCase(std::string_view Text);
+
+/// Sorts Items by CompareTextIgnoreCase and keeps one of each run of equal texts: the one that came
+/// first. Exact duplicates are dropped before sorting, so a long list of few distinct texts sorts fast.
+void SortUniqueIgnoreCase(std::vector<std::string>& Items);
+
+/// Sorts Items by CompareTextIgnoreCase, keeping the order of equal texts.
+void SortIgnoreCase(std::vector<std::string>& Items);
 
 /// Converts 8-bit text in the locale's code page to UTF-16. Bytes that are not valid in the code page
 /// each become one replacement character.

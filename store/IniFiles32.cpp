@@ -430,7 +430,11 @@ void TIniFile32::ReadSectionsByValue(std::string_view Key, std::string_view Valu
 void TIniFile32::Search(std::string_view Phrase, bool AnyCase, bool Unique, TLineList* Strings) const {
     RequireStrings(Strings, 390);
     Strings->clear();
-    std::string Wanted = Unique ? " " + std::string(Phrase) + " " : std::string(Phrase);
+    std::string Wanted;
+    Wanted.reserve(Phrase.size() + 2);
+    if (Unique) Wanted.push_back(' ');
+    Wanted.append(Phrase);
+    if (Unique) Wanted.push_back(' ');
     if (Wanted.empty()) return;
     if (AnyCase) LowerAsciiLetters(Wanted);
     std::unordered_map<std::size_t, std::string> Shared;

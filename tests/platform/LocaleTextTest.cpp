@@ -31,6 +31,12 @@ TEST(LocaleText, CaseIgnoringComparisonAndItsKeys) {
     EXPECT_LT(CompareTextIgnoreCase("\xC3\xA4rger", "Zebra"), 0); // locale order, not byte order
 }
 
+TEST(LocaleText, SortUniqueKeepsTheFirstOfEqualTexts) {
+    std::vector<std::string> Items{"work", "Home", "Work", "home", "\xC3\x84pfel", "Zebra", "work", "apfel"};
+    SortUniqueIgnoreCase(Items);
+    EXPECT_EQ(Items, (std::vector<std::string>{"apfel", "\xC3\x84pfel", "Home", "work", "Zebra"}));
+}
+
 TEST(LocaleText, CodePageRoundTripKeepsEveryByte) {
     const std::string Text = "caf\xC3\xA9 \xF0\x9F\x98\x80 bad:\xFF\xC3 end";
     std::u16string Wide = AnsiToUtf16(Text);
