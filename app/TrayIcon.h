@@ -36,6 +36,7 @@ public:
     explicit TFakeTrayIcon(bool Available = true) : m_available(Available) {}
     void SetIcon(const QIcon& Icon) override { m_icon = Icon; m_shown = true; }
     bool Available() const override { return m_available; }
+    void SetAvailable(bool Available) { m_available = Available; }
     /// True once SetIcon has shown the icon.
     bool Shown() const { return m_shown; }
     const QIcon& Icon() const { return m_icon; }

@@ -1,0 +1,675 @@
+// The main window driven like a user: offscreen, controls found by their names, dialogs scripted.
+#include "app/ScriptedDialogs.h"
+#include "app/TrayIcon.h"
+#include "app/unit2.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+const QString Modified = QStringLiteral("The jotling has been modified.  Do you want to save it?");
+const QString Replace = QStringLiteral("This will replace an existing Jotling Title.  Continue?");
+const QString NotSaved = QStringLiteral("This jotling hasn't been saved yet. Do you want to save it?");
+const QString SureDelete = QStringLiteral("Are you sure you want to delete?");
+const QString MustHave = QStringLiteral("Must have Group and Title!");
+
+// Store files as the program writes them.
+QByteArray Jotling(const QByteArray& Title, const QByteArray& Data, const QByteArray& Group) {
+    return "\r\n[" + Title + "]\r\nData=" + Data + "\r\nGroup=" + Group + "\r\n";
+}
+const QByteArray ThreeInTwo = Jotling("Shopping list", "eggs,milk,\"brown bread\"", "Home") +
+                              Jotling("Work plan", "\"Call Anna\",Report", "Work") + Jotling("Books", "Dune", "Home");
+
+// A window on a store file in a folder of its own, with scripted dialogs and a tray icon.
+struct TFixture {
+    QTemporaryDir Dir;
+    TScriptedDialogs Dialogs;
+    TFakeTrayIcon Tray;
+    std::unique_ptr<TForm1> Form;
+
+    QString StoreFile() const { return Dir.filePath(QStringLiteral("zivevide.ini")); }
+    QByteArray StoreBytes() const {
+        QFile F(StoreFile());
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<missing>");
+    }
+    void Write(const QByteArray& Bytes) {
+        QFile F(StoreFile());
+        QVERIFY(F.open(QIODevice::WriteOnly));
+        F.write(Bytes);
+    }
+    void Start() {
+        Form = std::make_unique<TForm1>(Dir.filePath(QStringLiteral("zivevide")).toStdString(), Dialogs, Tray);
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    }
+    template <typename T> T* Get(const char* Name) const {
+        T* W = Form->findChild<T*>(QLatin1String(Name));
+        if (!W)
+            qFatal("no control %s", Name);
+        return W;
+    }
+    QStringList Items(const char* List) const {
+        QStringList Result;
+        auto* L = Get<QListWidget>(List);
+        for (int I = 0; I < L->count(); ++I)
+            Result << L->item(I)->text();
+        return Result;
+    }
+    QString Selected(const char* List) const {
+        const auto Sel = Get<QListWidget>(List)->selectedItems();
+        return Sel.isEmpty() ? QString() : Sel.front()->text();
+    }
+    // Clicks the entry with Text, as a user does.
+    void ClickItem(const char* List, const QString& Text) {
+        auto* L = Get<QListWidget>(List);
+        const auto Found = L->findItems(Text, Qt::MatchExactly);
+        QVERIFY2(!Found.isEmpty(), qPrintable(Text));
+        L->scrollToItem(Found.front());
+        QTest::mouseClick(L->viewport(), Qt::LeftButton, {}, L->visualItemRect(Found.front()).center());
+    }
+    void Click(const char* Button) { QTest::mouseClick(Get<QAbstractButton>(Button), Qt::LeftButton); }
+    void Type(const char* Field, const QString& Text) {
+        QWidget* W = Get<QWidget>(Field);
+        if (auto* Combo = qobject_cast<QComboBox*>(W))
+            W = Combo->lineEdit();
+        W->setFocus();
+        QTest::keyClicks(W, Text);
+    }
+    QString Title() const { return Get<QLineEdit>("Edit1")->text(); }
+    QString Group() const { return Get<QComboBox>("ComboBox2")->currentText(); }
+    QString Memo() const { return Get<QPlainTextEdit>("Memo1")->toPlainText(); }
+    QString Status() const { return Get<QLabel>("Label1")->text(); }
+};
+
+QString Holding(int N, bool Jotlings) {
+    return Jotlings ? QStringLiteral("Currently holding %1 jotlings").arg(N)
+                    : QStringLiteral("Currently holding %1 bits of information").arg(N);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TFixture> m_f;
+
+    TFixture& Fresh(const QByteArray& Store, bool Missing = false) {
+        m_f = std::make_unique<TFixture>();
+        if (!Missing)
+            m_f->Write(Store);
+        return *m_f;
+    }
+
+private slots:
+    void cleanup() {
+        if (!m_f)
+            return;
+        const QStringList Failures = m_f->Dialogs.Failures();
+        const QStringList Left = m_f->Dialogs.Leftovers();
+        m_f.reset();
+        QVERIFY2(Failures.isEmpty(), qPrintable(Failures.join(QLatin1Char('\n'))));
+        QVERIFY2(Left.isEmpty(), qPrintable(QStringLiteral("dialogs not shown: ") + Left.join(QLatin1Char('\n'))));
+    }
+
+    void storePath_data() {
+        QTest::addColumn<QString>("Exe");
+        QTest::addColumn<QString>("Store");
+        QTest::newRow("extension replaced") << "/opt/tools/notes.exe" << "/opt/tools/notes.ini";
+        QTest::newRow("no extension") << "/opt/tools/zivevide" << "/opt/tools/zivevide.ini";
+        QTest::newRow("dot in a folder only") << "/opt/z.d/zivevide" << "/opt/z.d/zivevide.ini";
+        QTest::newRow("last extension only") << "/opt/z/notes.tar.gz" << "/opt/z/notes.tar.ini";
+    }
+    void storePath() {
+        QFETCH(QString, Exe);
+        QFETCH(QString, Store);
+        QCOMPARE(QString::fromStdString(StorePathOf(Exe.toStdString())), Store);
+    }
+
+    void sortUnique_data() {
+        QTest::addColumn<QStringList>("In");
+        QTest::addColumn<QStringList>("Out");
+        QTest::newRow("case ignored, first kept") << QStringList{"work", "Home", "Work", "apple", "HOME"}
+                                                  << QStringList{"apple", "Home", "work"};
+        QTest::newRow("empty") << QStringList{} << QStringList{};
+        QTest::newRow("symbols and digits") << QStringList{"b", "*", "10", "2", "NIL"}
+                                            << QStringList{"*", "10", "2", "b", "NIL"};
+    }
+    void sortUnique() {
+        QFETCH(QStringList, In);
+        QFETCH(QStringList, Out);
+        TLineList Lines;
+        for (const QString& S : In)
+            Lines.push_back(S.toStdString());
+        SortUnique(Lines);
+        QStringList Result;
+        for (const std::string& S : Lines)
+            Result << QString::fromStdString(S);
+        QCOMPARE(Result, Out);
+    }
+
+    void startUp_data() {
+        QTest::addColumn<QByteArray>("Store");
+        QTest::addColumn<bool>("Missing");
+        QTest::addColumn<QString>("ClickGroup");
+        QTest::addColumn<QStringList>("Groups");
+        QTest::addColumn<QString>("SelectedGroup");
+        QTest::addColumn<QStringList>("Titles");
+        QTest::addColumn<int>("Count");
+        QTest::newRow("first start") << QByteArray() << true << "" << QStringList{} << "" << QStringList{} << 0;
+        QTest::newRow("three jotlings in two groups")
+            << ThreeInTwo << false << "" << QStringList{"Home", "Work"} << "Home"
+            << QStringList{"Books", "Shopping list"} << 3;
+        QTest::newRow("other group clicked") << ThreeInTwo << false << "Work" << QStringList{"Home", "Work"}
+                                             << "Work" << QStringList{"Work plan"} << 3;
+        const QByteArray WorkAndWork = Jotling("lower", "a", "work") + Jotling("Upper", "b", "Work") +
+                                       Jotling("also lower", "c", "work");
+        QTest::newRow("Work and work") << WorkAndWork << false << "" << QStringList{"work"} << "work"
+                                       << QStringList{"also lower", "lower"} << 3;
+        const QByteArray Star = Jotling("Starred", "s", "*") + Jotling("Homely", "h", "Home") +
+                                "\r\n[No group]\r\nData=n\r\n";
+        QTest::newRow("star group") << Star << false << "*" << QStringList{"*", "Home"} << "*"
+                                    << QStringList{"Homely", "Starred", "Starred"} << 3;
+        const QByteArray Nil = Jotling("Literal nil", "x", "NIL") + "\r\n[Groupless]\r\nData=y\r\n" +
+                               Jotling("Blank group", "z", "   ") + Jotling("Kept", "k", "Home");
+        QTest::newRow("NIL group") << Nil << false << "NIL" << QStringList{"Home", "NIL"} << "NIL"
+                                   << QStringList{"Blank group", "Groupless", "Literal nil"} << 4;
+    }
+    void startUp() {
+        QFETCH(QByteArray, Store);
+        QFETCH(bool, Missing);
+        QFETCH(QString, ClickGroup);
+        TFixture& F = Fresh(Store, Missing);
+        F.Start();
+        QCOMPARE(F.StoreBytes(), Store);
+        if (!ClickGroup.isEmpty())
+            F.ClickItem("ListBox2", ClickGroup);
+        QTEST(F.Items("ListBox2"), "Groups");
+        QTEST(F.Selected("ListBox2"), "SelectedGroup");
+        QTEST(F.Items("ListBox1"), "Titles");
+        QCOMPARE(F.Get<QComboBox>("ComboBox2")->count(), F.Items("ListBox2").size());
+        QVERIFY(F.Tray.Shown());
+        QFETCH(int, Count);
+        QCOMPARE(F.Status(), Holding(Count, false));
+    }
+
+    void allBox() {
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.ClickItem("ListBox2", QStringLiteral("Work"));
+        F.Click("CheckBox4");
+        QCOMPARE(F.Items("ListBox1"), (QStringList{"Books", "Shopping list", "Work plan"}));
+        QCOMPARE(F.Selected("ListBox2"), QStringLiteral("Work"));
+        F.Click("CheckBox4");
+        QCOMPARE(F.Items("ListBox1"), QStringList{"Work plan"});
+        QCOMPARE(F.Selected("ListBox2"), QStringLiteral("Work"));
+    }
+
+    void allBoxWithoutGroups() {
+        TFixture& F = Fresh("\r\n[b]\r\nData=1\r\n\r\n[A]\r\nData=2\r\n");
+        F.Start();
+        F.Click("CheckBox4");
+        QCOMPARE(F.Items("ListBox1"), (QStringList{"A", "b"}));
+        F.Form->RefreshGroups();
+        QCOMPARE(F.Items("ListBox1"), QStringList{});
+        F.Click("CheckBox4");
+        F.Click("CheckBox4");
+        QCOMPARE(F.Items("ListBox1"), (QStringList{"A", "b"}));
+    }
+
+    void openJotling_data() {
+        QTest::addColumn<QString>("Title");
+        QTest::addColumn<QString>("Memo");
+        QTest::addColumn<QString>("Group");
+        QTest::newRow("lines and group") << "Shopping list" << "eggs\nmilk\nbrown bread\n" << "Home";
+        QTest::newRow("no data, no group") << "Bare" << "No\nentry\n" << "NO GROUP";
+        QTest::newRow("empty data") << "Empty" << "No\nentry\n" << "Home";
+    }
+    void openJotling() {
+        QFETCH(QString, Title);
+        TFixture& F = Fresh(ThreeInTwo + "\r\n[Bare]\r\n" + Jotling("Empty", "", "Home"));
+        F.Start();
+        F.Click("CheckBox4");
+        F.Type("Edit1", QStringLiteral("typed"));
+        F.ClickItem("ListBox1", Title);
+        QCOMPARE(F.Title(), Title);
+        QTEST(F.Memo(), "Memo");
+        QTEST(F.Group(), "Group");
+        QVERIFY(!F.Get<QLineEdit>("Edit1")->isModified());
+        QVERIFY(!F.Get<QPlainTextEdit>("Memo1")->document()->isModified());
+    }
+
+    void save_data() {
+        QTest::addColumn<QString>("Title");
+        QTest::addColumn<QString>("Group");
+        QTest::addColumn<QString>("Text");
+        QTest::addColumn<QString>("Message");
+        QTest::addColumn<int>("ReplaceAnswer");
+        QTest::addColumn<QByteArray>("Added");
+        QTest::addColumn<bool>("Erased");
+        const QByteArray None;
+        QTest::newRow("new jotling") << "  Plans  " << "Home" << "one two" << "" << 0
+                                     << Jotling("Plans", "\"one two\"", "Home") << false;
+        QTest::newRow("empty editor") << "Plans" << "Home" << "" << "" << 0 << Jotling("Plans", "", "Home")
+                                      << false;
+        QTest::newRow("blank group passes") << "Plans" << "  " << "x" << "" << 0 << Jotling("Plans", "x", "  ")
+                                            << false;
+        QTest::newRow("empty group") << "Plans" << "" << "x" << MustHave << 0 << None << false;
+        QTest::newRow("blank title") << "   " << "Home" << "x" << MustHave << 0 << None << false;
+        QTest::newRow("Notes over NOTES, Yes") << "Notes" << "Home" << "new" << "" << int(IDYES)
+                                               << Jotling("Notes", "new", "Home") << true;
+        QTest::newRow("Notes over NOTES, No") << "Notes" << "Home" << "new" << "" << int(IDNO) << None << false;
+    }
+    void save() {
+        QFETCH(QString, Title);
+        QFETCH(QString, Group);
+        QFETCH(QString, Text);
+        QFETCH(QString, Message);
+        QFETCH(int, ReplaceAnswer);
+        QFETCH(QByteArray, Added);
+        QFETCH(bool, Erased);
+        const QByteArray Old = ThreeInTwo + Jotling("NOTES", "old", "Home");
+        TFixture& F = Fresh(Old);
+        F.Start();
+        F.Type("Edit1", Title);
+        F.Type("Memo1", Text);
+        F.Type("ComboBox2", Group);
+        if (!Message.isEmpty())
+            F.Dialogs.ExpectMessage(Message);
+        if (ReplaceAnswer)
+            F.Dialogs.ExpectMessageBox(QStringLiteral("Save a Jotling"), Replace, TMsgButtons::YesNo, ReplaceAnswer);
+        F.Click("Button3");
+        // Only the erase of the replaced jotling writes the file; the rest waits for the close. The empty
+        // line before an erased last jotling stays.
+        const QByteArray WithoutOld = ThreeInTwo + "\r\n";
+        QCOMPARE(F.StoreBytes(), Erased ? WithoutOld : Old);
+        QCOMPARE(F.Status(), Erased ? Holding(3, true) : Holding(4, false));
+        QCOMPARE(F.Get<QPlainTextEdit>("Memo1")->document()->isModified(), Added.isEmpty() && !Text.isEmpty());
+        F.Form->close();
+        QCOMPARE(F.StoreBytes(), (Erased ? WithoutOld : Old) + Added);
+    }
+
+    void saveWithoutChanges() {
+        // Only the group changed: the flags are clear, so Save stores nothing and only refreshes.
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.ClickItem("ListBox1", QStringLiteral("Books"));
+        F.Get<QComboBox>("ComboBox2")->setEditText(QStringLiteral("Work"));
+        F.ClickItem("ListBox2", QStringLiteral("Work"));
+        F.Click("Button3");
+        QCOMPARE(F.Items("ListBox1"), QStringList{"Work plan"});
+        F.Form->close();
+        QCOMPARE(F.StoreBytes(), ThreeInTwo);
+    }
+
+    void saveKeepsGroupPosition() {
+        TFixture& F = Fresh(Jotling("b1", "x", "B") + Jotling("c1", "y", "C"));
+        F.Start();
+        F.ClickItem("ListBox2", QStringLiteral("C"));
+        F.Type("Edit1", QStringLiteral("a1"));
+        F.Type("ComboBox2", QStringLiteral("A"));
+        F.Click("Button3");
+        QCOMPARE(F.Items("ListBox2"), (QStringList{"A", "B", "C"}));
+        QCOMPARE(F.Selected("ListBox2"), QStringLiteral("B"));
+        QCOMPARE(F.Items("ListBox1"), QStringList{"b1"});
+        QCOMPARE(F.Group(), QStringLiteral("A"));
+    }
+
+    void unsavedPrompt_data() {
+        QTest::addColumn<int>("Answer");
+        QTest::addColumn<QString>("Title");
+        QTest::addColumn<QString>("SaveStop");
+        QTest::addColumn<bool>("Opened");
+        QTest::addColumn<QString>("SelectedTitle");
+        QTest::newRow("Yes, saved") << int(IDYES) << "Draft" << "" << false << "";
+        QTest::newRow("Yes, no title") << int(IDYES) << "" << MustHave << true << "Books";
+        QTest::newRow("Yes, replace refused") << int(IDYES) << "Shopping list" << Replace << true << "Books";
+        QTest::newRow("No") << int(IDNO) << "Draft" << "" << true << "Books";
+        QTest::newRow("Cancel") << int(IDCANCEL) << "Draft" << "" << false << "Books";
+    }
+    void unsavedPrompt() {
+        QFETCH(int, Answer);
+        QFETCH(QString, Title);
+        QFETCH(QString, SaveStop);
+        QFETCH(bool, Opened);
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.Type("Edit1", Title);
+        F.Type("ComboBox2", QStringLiteral("Home"));
+        F.Type("Memo1", QStringLiteral("unsaved words"));
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Diziravu"), Modified, TMsgButtons::YesNoCancel, Answer, true);
+        if (SaveStop == MustHave)
+            F.Dialogs.ExpectMessage(MustHave);
+        else if (SaveStop == Replace)
+            F.Dialogs.ExpectMessageBox(QStringLiteral("Save a Jotling"), Replace, TMsgButtons::YesNo, IDNO);
+        F.ClickItem("ListBox1", QStringLiteral("Books"));
+        QCOMPARE(F.Memo(), Opened ? QStringLiteral("Dune\n") : QStringLiteral("unsaved words"));
+        QTEST(F.Selected("ListBox1"), "SelectedTitle");
+    }
+
+    void titleFieldAloneDoesNotPrompt() {
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.Type("Edit1", QStringLiteral("half typed"));
+        F.ClickItem("ListBox1", QStringLiteral("Books"));
+        QCOMPARE(F.Title(), QStringLiteral("Books"));
+    }
+
+    void newPrompt_data() {
+        QTest::addColumn<QString>("Title");
+        QTest::addColumn<int>("Answer");
+        QTest::addColumn<bool>("MustHaveShown");
+        QTest::addColumn<QByteArray>("Added");
+        QTest::newRow("Yes saves") << "Idea" << int(IDYES) << false << Jotling("Idea", "text", "Home");
+        QTest::newRow("No drops") << "Idea" << int(IDNO) << false << QByteArray();
+        QTest::newRow("Yes, save stops") << "" << int(IDYES) << true << QByteArray();
+    }
+    void newPrompt() {
+        QFETCH(QString, Title);
+        QFETCH(int, Answer);
+        QFETCH(QByteArray, Added);
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.Type("Edit1", Title);
+        F.Type("ComboBox2", QStringLiteral("Home"));
+        F.Type("Memo1", QStringLiteral("text"));
+        F.Dialogs.ExpectMessageBox(QStringLiteral("New Jotling"), NotSaved, TMsgButtons::YesNo, Answer);
+        QFETCH(bool, MustHaveShown);
+        if (MustHaveShown)
+            F.Dialogs.ExpectMessage(MustHave);
+        F.Click("Button17");
+        QCOMPARE(F.Title(), QString());
+        QCOMPARE(F.Memo(), QString());
+        QCOMPARE(F.Group(), QStringLiteral("Home"));
+        F.Click("Button17"); // nothing modified now: no question
+        F.Form->close();
+        QCOMPARE(F.StoreBytes(), ThreeInTwo + Added);
+    }
+
+    void newAfterSaveStillAsks() {
+        // The title field's flag survives a save: New asks again, and a second Save asks to replace.
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.Type("Edit1", QStringLiteral("Fresh"));
+        F.Type("ComboBox2", QStringLiteral("Home"));
+        F.Click("Button3");
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Save a Jotling"), Replace, TMsgButtons::YesNo, IDYES);
+        F.Click("Button3");
+        QCOMPARE(F.Status(), Holding(3, true)); // counted at the erase, before the new copy
+        F.Dialogs.ExpectMessageBox(QStringLiteral("New Jotling"), NotSaved, TMsgButtons::YesNo, IDNO);
+        F.Click("Button17");
+    }
+
+    void deleteJotling_data() {
+        QTest::addColumn<QString>("Open");
+        QTest::addColumn<QString>("Extra");
+        QTest::addColumn<int>("Answer");
+        QTest::addColumn<QByteArray>("After");
+        QTest::addColumn<QString>("Status");
+        QTest::newRow("Yes") << "Books" << "" << int(IDYES)
+                             << Jotling("Shopping list", "eggs,milk,\"brown bread\"", "Home") +
+                                    Jotling("Work plan", "\"Call Anna\",Report", "Work") + "\r\n"
+                             << Holding(2, true);
+        QTest::newRow("No") << "Books" << "" << int(IDNO) << ThreeInTwo << Holding(3, false);
+        QTest::newRow("untrimmed title") << "Books" << " " << int(IDYES) << ThreeInTwo << Holding(3, false);
+    }
+    void deleteJotling() {
+        QFETCH(QString, Open);
+        QFETCH(QString, Extra);
+        QFETCH(int, Answer);
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.ClickItem("ListBox1", Open);
+        F.Type("Edit1", Extra);
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Delete a Jotling"), SureDelete, TMsgButtons::YesNo, Answer);
+        F.Click("Button4");
+        QTEST(F.StoreBytes(), "After");
+        QTEST(F.Status(), "Status");
+        QCOMPARE(F.Title().isEmpty(), Answer == IDYES);
+    }
+
+    void deleteLastOfLastGroup() {
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.ClickItem("ListBox2", QStringLiteral("Work"));
+        F.ClickItem("ListBox1", QStringLiteral("Work plan"));
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Delete a Jotling"), SureDelete, TMsgButtons::YesNo, IDYES);
+        F.Click("Button4");
+        QCOMPARE(F.Items("ListBox2"), QStringList{"Home"});
+        QCOMPARE(F.Selected("ListBox2"), QString());
+        QCOMPARE(F.Items("ListBox1"), QStringList{});
+    }
+
+    void wordWrappedParagraph() {
+        TFixture& F = Fresh(QByteArray());
+        F.Start();
+        const QString Paragraph = QStringLiteral("word ").repeated(60).trimmed();
+        F.Type("Edit1", QStringLiteral("Long"));
+        F.Type("ComboBox2", QStringLiteral("G"));
+        F.Type("Memo1", Paragraph);
+        F.Click("Button3");
+        F.Form->resize(F.Form->width() + 400, F.Form->height());
+        F.ClickItem("ListBox1", QStringLiteral("Long"));
+        const QStringList Shown = F.Memo().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(Shown.size() > 1, qPrintable(F.Memo()));
+        QCOMPARE(Shown.join(QString()).simplified(), Paragraph);
+    }
+
+    void searchPanel() {
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        auto* Panel = F.Get<QWidget>("Panel5");
+        QVERIFY(!Panel->isVisible());
+        F.Click("Button16");
+        QVERIFY(Panel->isVisible());
+        F.Click("Button16");
+        QVERIFY(!Panel->isVisible());
+        F.Click("Button16");
+        F.Type("Edit2", QStringLiteral("kept"));
+        F.Click("CheckBox5");
+        F.Click("Button18");
+        QVERIFY(!Panel->isVisible());
+        F.Click("Button16");
+        QCOMPARE(F.Get<QLineEdit>("Edit2")->text(), QStringLiteral("kept"));
+        QVERIFY(!F.Get<QCheckBox>("CheckBox5")->isChecked());
+        QVERIFY(F.Get<QCheckBox>("CheckBox6")->isChecked());
+    }
+
+    void search_data() {
+        QTest::addColumn<QString>("Phrase");
+        QTest::addColumn<bool>("AnyCase");
+        QTest::addColumn<bool>("Unique");
+        QTest::addColumn<QStringList>("Found");
+        // Stored texts: Greeting """Hello world"",Second",Work; Again """Hello World again""",Work;
+        // world peace x,Home.
+        QTest::newRow("exact case") << "world" << false << false << QStringList{"Greeting", "world peace"};
+        QTest::newRow("exact case, other case") << "World" << false << false << QStringList{"Again"};
+        QTest::newRow("any case") << "WORLD" << true << false << QStringList{"Again", "Greeting", "world peace"};
+        QTest::newRow("exact case, unique") << "world" << false << true << QStringList{};
+        QTest::newRow("any case, unique") << "WORLD" << true << true << QStringList{"Again"};
+        QTest::newRow("blanks are searched") << " again" << false << false << QStringList{"Again"};
+        QTest::newRow("no match") << "zebra" << true << false << QStringList{};
+        QTest::newRow("empty phrase") << "" << true << false << QStringList{};
+    }
+    void search() {
+        QFETCH(QString, Phrase);
+        QFETCH(bool, AnyCase);
+        QFETCH(bool, Unique);
+        TFixture& F = Fresh(Jotling("Greeting", "\"Hello world\",Second", "Work") +
+                            Jotling("Again", "\"Hello World again\"", "Work") + Jotling("world peace", "x", "Home"));
+        F.Start();
+        F.ClickItem("ListBox2", QStringLiteral("Work"));
+        F.ClickItem("ListBox1", QStringLiteral("Again"));
+        F.Type("Memo1", QStringLiteral("edited "));
+        F.Click("Button16");
+        F.Type("Edit2", Phrase);
+        if (F.Get<QCheckBox>("CheckBox5")->isChecked() != AnyCase)
+            F.Click("CheckBox5");
+        if (F.Get<QCheckBox>("CheckBox6")->isChecked() != Unique)
+            F.Click("CheckBox6");
+        F.Click("Button15");
+        QTEST(F.Items("ListBox1"), "Found");
+        QCOMPARE(F.Selected("ListBox1"), QString());
+        // Nothing else changes.
+        QCOMPARE(F.Selected("ListBox2"), QStringLiteral("Work"));
+        QCOMPARE(F.Title(), QStringLiteral("Again"));
+        QVERIFY(F.Get<QPlainTextEdit>("Memo1")->document()->isModified());
+        QVERIFY(F.Get<QWidget>("Panel5")->isVisible());
+    }
+
+    void hints_data() {
+        QTest::addColumn<QString>("Control");
+        QTest::addColumn<QString>("Hint");
+        QTest::newRow("button") << "Button3" << "Save - will overwrite or save new";
+        QTest::newRow("editor") << "Memo1" << "Main window";
+        QTest::newRow("no hint") << "Button2" << "";
+        QTest::newRow("disabled control") << "CheckBox2"
+                                          << "Information pasted from clipboard when Watch Clipboard active "
+                                             "automatically saved ";
+        QTest::newRow("list, through its viewport") << "ListBox1" << "Jotling Titles";
+        QTest::newRow("status line") << "Label1" << "";
+    }
+    void hints() {
+        QFETCH(QString, Control);
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        QTest::mouseMove(F.Get<QWidget>("Button4"));
+        QTRY_COMPARE(F.Get<QPlainTextEdit>("Memo2")->toPlainText(), QStringLiteral("Delete current jotling"));
+        QTest::mouseMove(F.Get<QWidget>(Control.toLatin1().constData()));
+        QFETCH(QString, Hint);
+        QTRY_COMPARE(F.Get<QPlainTextEdit>("Memo2")->toPlainText(), Hint);
+    }
+
+    void hideAndTray() {
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.Click("Button14");
+        QVERIFY(!F.Form->isVisible());
+        F.Tray.DoubleClick();
+        QVERIFY(F.Form->isVisible());
+        F.Tray.DoubleClick();
+        QVERIFY(!F.Form->isVisible());
+    }
+
+    void hideWithoutTray() {
+        // Without a notification area the window stays reachable: minimised, and shown again on request.
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Tray.SetAvailable(false);
+        F.Start();
+        F.Click("Button14");
+        QVERIFY(F.Form->isVisible());
+        QTRY_VERIFY(F.Form->isMinimized());
+        F.Form->BringToFront();
+        QTRY_VERIFY(!F.Form->isMinimized());
+    }
+
+    void storeFailure_data() {
+        QTest::addColumn<bool>("Folder");
+        QTest::addColumn<QString>("Error");
+        QTest::newRow("encrypted store") << false << "Incorrect key to decrypt data.";
+        QTest::newRow("folder in the way") << true << "";
+    }
+    void storeFailure() {
+        QFETCH(bool, Folder);
+        QFETCH(QString, Error);
+        const QByteArray Encrypted = "enc0A1B2C3DQUJDREVG\r\n";
+        TFixture& F = Fresh(Encrypted, Folder);
+        if (Folder) {
+            QVERIFY(QDir(F.Dir.path()).mkdir(QStringLiteral("zivevide.ini")));
+            try {
+                TIniFile32 Probe(F.StoreFile().toStdString(), std::string());
+            } catch (const std::exception& E) {
+                Error = ErrorBoxText(QString::fromStdString(E.what()));
+            }
+            QVERIFY(!Error.isEmpty());
+        }
+        F.Dialogs.ExpectError(Error);
+        F.Start();
+        QVERIFY(F.Form->isVisible());
+        QVERIFY(!F.Form->Store());
+        // Every command that needs the store does nothing, and the file is never written.
+        F.Type("Edit1", QStringLiteral("T"));
+        F.Type("ComboBox2", QStringLiteral("G"));
+        F.Type("Memo1", QStringLiteral("text"));
+        for (const char* Button : {"Button3", "Button17", "Button4", "Button16", "Button15", "CheckBox4", "Button5"})
+            F.Click(Button);
+        F.Form->close();
+        QVERIFY(!F.Form->isVisible());
+        F.Form.reset();
+        if (!Folder)
+            QCOMPARE(F.StoreBytes(), Encrypted);
+        else
+            QVERIFY(QFileInfo(F.StoreFile()).isDir());
+    }
+
+    void closeWritesAndReleases() {
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.Type("Edit1", QStringLiteral("New one"));
+        F.Type("ComboBox2", QStringLiteral("Home"));
+        F.Click("Button3");
+        QCOMPARE(F.StoreBytes(), ThreeInTwo);
+        F.Click("Button2");
+        QVERIFY(!F.Form->isVisible());
+        const QByteArray Closed = ThreeInTwo + Jotling("New one", "", "Home");
+        QCOMPARE(F.StoreBytes(), Closed);
+        QCOMPARE(F.Status(), Holding(4, true));
+        QVERIFY(!F.Form->Store());
+        // Events after the release never reach the store.
+        F.Get<QLineEdit>("Edit1")->setText(QStringLiteral("Late"));
+        F.Get<QLineEdit>("Edit1")->setModified(true);
+        F.Get<QAbstractButton>("Button3")->click();
+        F.Get<QAbstractButton>("Button4")->click();
+        F.Get<QAbstractButton>("Button15")->click();
+        F.Get<QAbstractButton>("CheckBox4")->click();
+        F.Form->RefreshGroups();
+        F.Form->SessionEnd();
+        F.Form.reset();
+        QCOMPARE(F.StoreBytes(), Closed);
+    }
+
+    void closeWriteFailure() {
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.Form->Store()->SetWriteHook([](int, std::string_view) {
+            errno = ENOSPC;
+            return false;
+        });
+        F.Dialogs.ExpectError(QStringLiteral("Stream write error."));
+        F.Click("Button2");
+        QVERIFY(F.Form->isVisible());
+        QVERIFY(F.Form->Store());
+        QCOMPARE(F.Items("ListBox2"), (QStringList{"Home", "Work"}));
+        F.Form->Store()->SetWriteHook(nullptr);
+        F.Click("Button2");
+        QVERIFY(!F.Form->isVisible());
+        QCOMPARE(F.StoreBytes(), ThreeInTwo);
+    }
+
+    void sessionEndWrites() {
+        TFixture& F = Fresh(QByteArray("\n[Old]\nData=x\nGroup=G\n"));
+        F.Start();
+        F.Type("Edit1", QStringLiteral("Unsaved"));
+        F.Type("ComboBox2", QStringLiteral("G"));
+        F.Click("Button3");
+        F.Form->SessionEnd();
+        QCOMPARE(F.StoreBytes(), Jotling("Old", "x", "G") + Jotling("Unsaved", "", "G"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
