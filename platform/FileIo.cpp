@@ -5,11 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
 namespace {
+
+// Below this size a buffer comes from the heap; above it, from its own populated mapping.
+constexpr std::size_t kMapThreshold = 1 << 20;
 
 bool WriteAll(int Fd, std::string_view Bytes) {
     while (!Bytes.empty()) {
@@ -43,6 +48,24 @@ void SyncFolder(const std::string& Folder) {
 
 } // namespace
 
+void TextBufferFree::operator()(char* Data) const noexcept {
+    if (Capacity >= kMapThreshold) {
+        ::munmap(Data, Capacity);
+    } else {
+        delete[] Data;
+    }
+}
+
+TextBuffer AllocateTextBuffer(std::size_t Capacity) {
+    if (Capacity >= kMapThreshold) {
+        void* P = ::mmap(nullptr, Capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                         -1, 0);
+        if (P == MAP_FAILED) throw std::bad_alloc();
+        return TextBuffer(static_cast<char*>(P), TextBufferFree{Capacity});
+    }
+    return TextBuffer(new char[Capacity], TextBufferFree{0});
+}
+
 bool IsPlainFile(const std::string& Path) {
     struct stat St;
     return ::stat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode);
@@ -51,6 +74,41 @@ bool IsPlainFile(const std::string& Path) {
 int CreateEmptyFile(const std::string& Path) {
     int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (Fd < 0) return errno;
+    ::close(Fd);
+    return 0;
+}
+
+int ReadWholeFile(const std::string& Path, FileBytes& Bytes) {
+    int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0) return errno;
+    struct stat St;
+    if (::fstat(Fd, &St) != 0 || S_ISDIR(St.st_mode)) {
+        int E = S_ISDIR(St.st_mode) ? EISDIR : errno;
+        ::close(Fd);
+        return E;
+    }
+    // Room for the file as fstat sees it, plus a page so that reaching its end needs no copy.
+    std::size_t Capacity = static_cast<std::size_t>(St.st_size) + 4096;
+    Bytes.Data = AllocateTextBuffer(Capacity);
+    Bytes.Size = 0;
+    for (;;) {
+        if (Bytes.Size + 1 == Capacity) { // the file has grown since fstat
+            TextBuffer Bigger = AllocateTextBuffer(Capacity * 2);
+            std::memcpy(Bigger.get(), Bytes.Data.get(), Bytes.Size);
+            Bytes.Data = std::move(Bigger);
+            Capacity *= 2;
+        }
+        ssize_t N = ::read(Fd, Bytes.Data.get() + Bytes.Size, Capacity - 1 - Bytes.Size);
+        if (N < 0) {
+            if (errno == EINTR) continue;
+            int E = errno;
+            ::close(Fd);
+            return E;
+        }
+        if (N == 0) break;
+        Bytes.Size += static_cast<std::size_t>(N);
+    }
+    Bytes.Data.get()[Bytes.Size] = '\0';
     ::close(Fd);
     return 0;
 }
@@ -89,6 +147,18 @@ int ReadWholeFile(const std::string& Path, std::string& Data) {
 }
 
 ReplaceResult ReplaceFile(const std::string& Path, std::string_view Bytes, const WriteFn& Write) {
+    bool Given = false;
+    return ReplaceFile(
+        Path,
+        [&]() -> std::string_view {
+            if (Given) return {};
+            Given = true;
+            return Bytes;
+        },
+        Write);
+}
+
+ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, const WriteFn& Write) {
     using Outcome = ReplaceResult::Outcome;
     std::string Target = Path;
     struct stat St;
@@ -123,8 +193,10 @@ ReplaceResult ReplaceFile(const std::string& Path, std::string_view Bytes, const
         ::fchmod(Fd, St.st_mode & 07777);
         if (::geteuid() == 0) (void)!::fchown(Fd, St.st_uid, St.st_gid);
     }
-    bool Written = Write ? Write(Fd, Bytes) : WriteAll(Fd, Bytes);
-    if (!Written) return Fail(Outcome::WriteFailed);
+    for (std::string_view Chunk = Source(); !Chunk.empty(); Chunk = Source()) {
+        bool Written = Write ? Write(Fd, Chunk) : WriteAll(Fd, Chunk);
+        if (!Written) return Fail(Outcome::WriteFailed);
+    }
     if (::fsync(Fd) != 0) return Fail(Outcome::WriteFailed);
     if (::close(Fd) != 0) {
         int E = errno;

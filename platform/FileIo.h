@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,26 @@ int CreateEmptyFile(const std::string& Path);
 /// Reads the whole file into Data. Returns 0 or the errno value.
 int ReadWholeFile(const std::string& Path, std::string& Data);
 
+/// Releases a TextBuffer.
+struct TextBufferFree {
+    std::size_t Capacity = 0;
+    void operator()(char* Data) const noexcept;
+};
+/// A large block of memory for text, mapped in one go rather than page by page as it is first touched.
+using TextBuffer = std::unique_ptr<char, TextBufferFree>;
+
+/// A buffer of Capacity bytes, its pages already present.
+TextBuffer AllocateTextBuffer(std::size_t Capacity);
+
+/// A whole file's bytes, followed by one NUL byte that is not counted.
+struct FileBytes {
+    TextBuffer Data;
+    std::size_t Size = 0;
+};
+
+/// Reads the whole file into Bytes. Returns 0 or the errno value.
+int ReadWholeFile(const std::string& Path, FileBytes& Bytes);
+
 /// Writes Bytes to Fd completely; false with errno set on failure. Replaceable for tests.
 using WriteFn = std::function<bool(int Fd, std::string_view Bytes)>;
 
@@ -26,11 +47,17 @@ struct ReplaceResult {
     int Error = 0; ///< errno of the failure
 };
 
-/// Replaces the file at Path with Bytes: writes a temporary file in the same folder, flushes it to disk
+/// Gives the next piece of the file's content; an empty piece ends it.
+using ChunkSource = std::function<std::string_view()>;
+
+/// Replaces the file at Path with the pieces that Source gives, in order: writes a temporary file in the same folder, flushes it to disk
 /// and renames it over Path. A file marked read-only (no write right for its owner) or a folder that
 /// does not allow new files gives CannotCreate and leaves Path untouched; a write or flush that fails
 /// (a full disk) gives WriteFailed and also leaves Path untouched. A replaced file keeps its mode; a
 /// new one is readable by its owner only. A symbolic link is written through to its target.
+ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, const WriteFn& Write = {});
+
+/// The same for content held in one piece.
 ReplaceResult ReplaceFile(const std::string& Path, std::string_view Bytes, const WriteFn& Write = {});
 
 /// The system's text for an errno value ("Permission denied").

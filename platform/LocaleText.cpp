@@ -245,19 +245,28 @@ int CompareTextIgnoreCase(std::string_view A, std::string_view B) {
 
 bool SameTextIgnoreCase(std::string_view A, std::string_view B) { return CompareTextIgnoreCase(A, B) == 0; }
 
-std::string TextKeyIgnoreCase(std::string_view Text) {
+void AppendTextKeyIgnoreCase(std::string_view Text, std::string& Out) {
     thread_local std::u16string U;
-    thread_local std::vector<uint8_t> Key(256);
     ToUtf16(Text, U);
+    const std::size_t Start = Out.size();
+    std::size_t Room = U.size() * 3 + 16;
     for (;;) {
-        int32_t Len = ucol_getSortKey(Collator(), U.data(), static_cast<int32_t>(U.size()), Key.data(),
-                                      static_cast<int32_t>(Key.size()));
-        if (Len <= static_cast<int32_t>(Key.size())) {
+        Out.resize(Start + Room);
+        int32_t Len = ucol_getSortKey(Collator(), U.data(), static_cast<int32_t>(U.size()),
+                                      reinterpret_cast<uint8_t*>(Out.data() + Start), static_cast<int32_t>(Room));
+        if (Len <= static_cast<int32_t>(Room)) {
             // The key ends with a NUL terminator that carries nothing.
-            return std::string(reinterpret_cast<const char*>(Key.data()), Len > 0 ? Len - 1 : 0);
+            Out.resize(Start + (Len > 0 ? static_cast<std::size_t>(Len) - 1 : 0));
+            return;
         }
-        Key.resize(static_cast<std::size_t>(Len));
+        Room = static_cast<std::size_t>(Len);
     }
+}
+
+std::string TextKeyIgnoreCase(std::string_view Text) {
+    std::string Key;
+    AppendTextKeyIgnoreCase(Text, Key);
+    return Key;
 }
 
 void SortIgnoreCase(std::vector<std::string>& Items) {

@@ -18,6 +18,9 @@ bool SameTextIgnoreCase(std::string_view A, std::string_view B);
 /// A byte key for hashing: two texts have equal keys exactly when CompareTextIgnoreCase calls them equal.
 std::string TextKeyIgnoreCase(std::string_view Text);
 
+/// Appends the key of Text to Out.
+void AppendTextKeyIgnoreCase(std::string_view Text, std::string& Out);
+
 /// Sorts Items by CompareTextIgnoreCase and keeps one of each run of equal texts: the one that came
 /// first. Exact duplicates are dropped before sorting, so a long list of few distinct texts sorts fast.
 void SortUniqueIgnoreCase(std::vector<std::string>& Items);

@@ -7,10 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
-
-constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
 bool IsCtl(char C) { return static_cast<unsigned char>(C) <= 32; }
 
@@ -90,41 +89,45 @@ void RequireStrings(const TLineList* Strings, int Line) {
     }
 }
 
-// Splits text into lines: a break is CR, LF or CR LF (LF CR is two breaks); a last line without a
-// break counts; the text ends at its first NUL.
-TLineList SplitLines(std::string& Text) {
-    if (auto Nul = Text.find('\0'); Nul != std::string::npos) Text.resize(Nul);
-    TLineList Lines;
-    const char* P = Text.c_str();
-    const char* End = P + Text.size();
+// A header written exactly as "[" + name + "]": its own line is the probe that finds it.
+bool IsExactHeader(std::string_view Line) {
+    return Line.size() >= 2 && Line.front() == '[' && Line.back() == ']' &&
+           (Line.size() == 2 || (!IsCtl(Line[1]) && !IsCtl(Line[Line.size() - 2])));
+}
+
+} // namespace
+
+// ---- Lines --------------------------------------------------------------------------------------------
+
+TLineList TStoreLines::ToList() const {
+    TLineList List;
+    List.reserve(size());
+    for (std::size_t I = 0; I < size(); ++I) List.emplace_back((*this)[I]);
+    return List;
+}
+
+// Splits the text into lines: a break is CR, LF or CR LF (LF CR is two breaks); a last line without a
+// break counts; the text ends at its first NUL. Text holds Size bytes and a NUL after them.
+void TIniFile32::SetLines(Platform::TextBuffer Text, std::size_t Size) {
+    const char* P = Text.get();
+    const char* End = static_cast<const char*>(std::memchr(P, '\0', Size + 1));
+    std::size_t Breaks = 0;
+    for (const char* Q = P; Q < End; ++Q) Breaks += (*Q == '\n') | (*Q == '\r');
+    std::vector<TStoreLines::TRef> Refs;
+    Refs.reserve(Breaks + 1);
     while (P < End) {
         std::size_t Len = std::strcspn(P, "\r\n");
-        Lines.emplace_back(P, Len);
+        Refs.push_back({P, Len});
         P += Len;
         if (P < End) {
             if (*P == '\r' && P + 1 < End && P[1] == '\n') ++P;
             ++P;
         }
     }
-    return Lines;
+    m_lines.m_refs = std::move(Refs);
+    m_lines.m_fileText = std::move(Text);
+    m_lines.m_written.clear();
 }
-
-std::string JoinLines(const TLineList& Lines, std::size_t SkipBegin, std::size_t SkipEnd) {
-    std::size_t Size = 0;
-    for (std::size_t I = 0; I < Lines.size(); ++I) {
-        if (I < SkipBegin || I >= SkipEnd) Size += Lines[I].size() + 2;
-    }
-    std::string Text;
-    Text.reserve(Size);
-    for (std::size_t I = 0; I < Lines.size(); ++I) {
-        if (I >= SkipBegin && I < SkipEnd) continue;
-        Text.append(Lines[I]);
-        Text.append("\r\n");
-    }
-    return Text;
-}
-
-} // namespace
 
 // ---- Life cycle and file ------------------------------------------------------------------------------
 
@@ -148,32 +151,56 @@ TIniFile32::~TIniFile32() {
 void TIniFile32::Destroy() {
     if (m_released) return;
     SaveFile();
-    m_lines.clear();
-    m_lines.shrink_to_fit();
+    m_lines = TStoreLines();
     RebuildIndex();
     m_released = true;
 }
 
 void TIniFile32::LoadFile() {
-    std::string Data;
-    if (int E = Platform::ReadWholeFile(m_fileName, Data)) {
+    Platform::FileBytes Bytes;
+    if (int E = Platform::ReadWholeFile(m_fileName, Bytes)) {
         throw EFOpenError("Cannot open file \"" + m_fileName + "\". " + Platform::SystemErrorText(E));
     }
-    TLineList Read = SplitLines(Data);
-    Data = std::string();
-    if (!Read.empty() && Read[0].compare(0, 3, "enc") == 0) {
-        std::string Plain = DecryptFileText(JoinLines(Read, npos, npos), m_password);
-        m_lines = SplitLines(Plain);
-    } else {
-        m_lines = std::move(Read);
+    SetLines(std::move(Bytes.Data), Bytes.Size);
+    if (!m_lines.empty() && Line(0).starts_with("enc")) {
+        std::string Joined;
+        for (std::size_t I = 0; I < m_lines.size(); ++I) Joined.append(Line(I)).append("\r\n");
+        std::string Plain = DecryptFileText(Joined, m_password);
+        Platform::TextBuffer Text = Platform::AllocateTextBuffer(Plain.size() + 1);
+        std::memcpy(Text.get(), Plain.data(), Plain.size() + 1);
+        SetLines(std::move(Text), Plain.size());
     }
     RebuildIndex();
 }
 
 void TIniFile32::WriteLines(std::size_t SkipBegin, std::size_t SkipEnd) {
-    std::string Bytes = JoinLines(m_lines, SkipBegin, SkipEnd);
-    if (!Bytes.empty() && !m_password.empty()) Bytes = EncryptFileText(Bytes, m_password) + "\r\n";
-    auto Result = Platform::ReplaceFile(m_fileName, Bytes, m_writeHook);
+    const std::size_t N = m_lines.size();
+    const std::size_t Skipped = SkipBegin < N ? std::min(SkipEnd, N) - SkipBegin : 0;
+    std::size_t I = 0;
+    // Appends lines to Out until it holds at least Limit bytes or the lines run out.
+    auto Fill = [&](std::string& Out, std::size_t Limit) {
+        while (Out.size() < Limit) {
+            if (I == SkipBegin) I = SkipEnd;
+            if (I >= N) break;
+            Out.append(Line(I++)).append("\r\n");
+        }
+    };
+    Platform::ReplaceResult Result;
+    if (!m_password.empty() && N > Skipped) {
+        std::string Plain;
+        Fill(Plain, npos);
+        Result = Platform::ReplaceFile(m_fileName, EncryptFileText(Plain, m_password) + "\r\n", m_writeHook);
+    } else {
+        // The text goes out in pieces of about a megabyte instead of one copy of the whole file.
+        std::string Buffer;
+        Buffer.reserve((1u << 20) + 4096);
+        auto Source = [&]() -> std::string_view {
+            Buffer.clear();
+            Fill(Buffer, 1u << 20);
+            return Buffer;
+        };
+        Result = Platform::ReplaceFile(m_fileName, Source, m_writeHook);
+    }
     switch (Result.Result) {
     case Platform::ReplaceResult::Outcome::Replaced:
         return;
@@ -211,40 +238,111 @@ std::string TIniFile32::SectionNameOfHeader(std::string_view Line) {
 
 // ---- Index --------------------------------------------------------------------------------------------
 
+TIniFile32::TCandidate TIniFile32::MakeCandidate(std::size_t Pos) {
+    TCandidate C{Pos, 0, m_keys.size(), 0};
+    Platform::AppendTextKeyIgnoreCase(Line(Pos), m_keys);
+    C.KeySize = m_keys.size() - C.KeyOffset;
+    C.Hash = std::hash<std::string_view>{}(KeyOf(C));
+    return C;
+}
+
 void TIniFile32::RebuildIndex() {
-    m_headerPos.clear();
+    m_headers.clear();
     m_candidates.clear();
+    m_keys.clear();
     for (std::size_t I = 0; I < m_lines.size(); ++I) {
-        const std::string& Line = m_lines[I];
-        if (IsSectionHeader(Line)) m_headerPos.push_back(I);
-        if (MayEqualBracketed(Line)) m_candidates.push_back({I, Platform::TextKeyIgnoreCase(Line)});
+        std::string_view L = Line(I);
+        if (IsSectionHeader(L)) m_headers.push_back({I, npos});
+        if (MayEqualBracketed(L)) m_candidates.push_back(MakeCandidate(I));
     }
     RebuildFirstByKey();
 }
 
+std::size_t TIniFile32::FindKey(std::string_view Key, std::size_t Hash) const {
+    if (m_keyTable.empty()) return npos;
+    const std::size_t Mask = m_keyTable.size() - 1;
+    for (std::size_t S = Hash & Mask; m_keyTable[S]; S = (S + 1) & Mask) {
+        const TCandidate& C = m_candidates[m_keyTable[S] - 1];
+        if (C.Hash == Hash && KeyOf(C) == Key) return m_keyTable[S] - 1;
+    }
+    return npos;
+}
+
+bool TIniFile32::EnterKey(std::size_t I) {
+    const TCandidate& New = m_candidates[I];
+    const std::size_t Mask = m_keyTable.size() - 1;
+    std::size_t S = New.Hash & Mask;
+    for (; m_keyTable[S]; S = (S + 1) & Mask) {
+        const TCandidate& C = m_candidates[m_keyTable[S] - 1];
+        if (C.Hash == New.Hash && KeyOf(C) == KeyOf(New)) return false;
+    }
+    m_keyTable[S] = I + 1;
+    return true;
+}
+
+// Rebuilds the key table from the candidates, in file order so that the first of each key wins.
 void TIniFile32::RebuildFirstByKey() {
-    m_firstByKey.clear();
-    m_firstByKey.reserve(m_candidates.size());
-    for (const auto& C : m_candidates) m_firstByKey.emplace(C.Key, C.Pos);
+    std::size_t Size = 16;
+    while (Size < 2 * m_candidates.size() + 16) Size *= 2;
+    m_keyTable.assign(Size, 0);
+    for (std::size_t I = 0; I < m_candidates.size(); ++I) EnterKey(I);
+    m_resolved = false;
+}
+
+const std::vector<TIniFile32::THeader>& TIniFile32::ResolvedHeaders() const {
+    if (m_resolved) return m_headers;
+    m_unresolved = 0;
+    std::size_t C = 0;
+    for (const THeader& H : m_headers) {
+        std::string_view L = Line(H.Pos);
+        if (IsExactHeader(L)) {
+            while (m_candidates[C].Pos < H.Pos) ++C; // an exact header is always a candidate
+            H.Found = m_candidates[FindKey(KeyOf(m_candidates[C]), m_candidates[C].Hash)].Pos;
+        } else {
+            H.Found = FindHeader(SectionNameOfHeader(L));
+        }
+        m_unresolved += H.Found == npos;
+    }
+    m_resolved = true;
+    return m_headers;
 }
 
 void TIniFile32::IndexLine(std::size_t Pos) {
-    const std::string& Line = m_lines[Pos];
-    if (IsSectionHeader(Line)) {
-        m_headerPos.insert(std::lower_bound(m_headerPos.begin(), m_headerPos.end(), Pos), Pos);
-    }
-    if (MayEqualBracketed(Line)) {
+    std::string_view L = Line(Pos);
+    std::size_t Cand = npos;
+    if (MayEqualBracketed(L)) {
         auto At = std::lower_bound(m_candidates.begin(), m_candidates.end(), Pos,
                                    [](const TCandidate& C, std::size_t P) { return C.Pos < P; });
-        At = m_candidates.insert(At, {Pos, Platform::TextKeyIgnoreCase(Line)});
-        auto [It, Added] = m_firstByKey.emplace(At->Key, Pos);
-        if (!Added && It->second > Pos) It->second = Pos;
+        bool AtEnd = At == m_candidates.end();
+        At = m_candidates.insert(At, MakeCandidate(Pos));
+        Cand = static_cast<std::size_t>(At - m_candidates.begin());
+        if (!AtEnd || 2 * m_candidates.size() + 16 > m_keyTable.size()) {
+            // Indices moved or the table is full: enter everything again.
+            RebuildFirstByKey();
+        } else if (EnterKey(Cand) && m_unresolved > 0) {
+            m_resolved = false; // a header that matched nothing may match this new key
+        }
+    }
+    if (IsSectionHeader(L)) {
+        auto At = std::lower_bound(m_headers.begin(), m_headers.end(), Pos,
+                                   [](const THeader& H, std::size_t P) { return H.Pos < P; });
+        At = m_headers.insert(At, {Pos, npos});
+        if (m_resolved) {
+            At->Found = IsExactHeader(L)
+                            ? m_candidates[FindKey(KeyOf(m_candidates[Cand]), m_candidates[Cand].Hash)].Pos
+                            : FindHeader(SectionNameOfHeader(L));
+            m_unresolved += At->Found == npos;
+        }
     }
 }
 
 void TIniFile32::UnindexLine(std::size_t Pos) {
-    auto H = std::lower_bound(m_headerPos.begin(), m_headerPos.end(), Pos);
-    if (H != m_headerPos.end() && *H == Pos) m_headerPos.erase(H);
+    auto H = std::lower_bound(m_headers.begin(), m_headers.end(), Pos,
+                              [](const THeader& Head, std::size_t P) { return Head.Pos < P; });
+    if (H != m_headers.end() && H->Pos == Pos) {
+        m_headers.erase(H);
+        m_resolved = false;
+    }
     auto C = std::lower_bound(m_candidates.begin(), m_candidates.end(), Pos,
                               [](const TCandidate& Cand, std::size_t P) { return Cand.Pos < P; });
     if (C != m_candidates.end() && C->Pos == Pos) {
@@ -253,19 +351,22 @@ void TIniFile32::UnindexLine(std::size_t Pos) {
     }
 }
 
-void TIniFile32::InsertLine(std::size_t Pos, std::string Line) {
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(Pos), std::move(Line));
-    if (Pos + 1 < m_lines.size()) {
-        for (auto& P : m_headerPos) P += P >= Pos;
-        for (auto& C : m_candidates) C.Pos += C.Pos >= Pos;
-        for (auto& [Key, P] : m_firstByKey) P += P >= Pos;
+void TIniFile32::InsertLine(std::size_t Pos, std::string Text) {
+    const std::string& Stored = m_lines.m_written.emplace_back(std::move(Text));
+    auto& Refs = m_lines.m_refs;
+    Refs.insert(Refs.begin() + static_cast<std::ptrdiff_t>(Pos), {Stored.data(), Stored.size()});
+    if (Pos + 1 < Refs.size()) {
+        auto Shift = [Pos](std::size_t& P) { P += P != npos && P >= Pos; };
+        for (auto& H : m_headers) Shift(H.Pos), Shift(H.Found);
+        for (auto& C : m_candidates) Shift(C.Pos);
     }
     IndexLine(Pos);
 }
 
-void TIniFile32::ReplaceLine(std::size_t Pos, std::string Line) {
+void TIniFile32::ReplaceLine(std::size_t Pos, std::string Text) {
     UnindexLine(Pos);
-    m_lines[Pos] = std::move(Line);
+    const std::string& Stored = m_lines.m_written.emplace_back(std::move(Text));
+    m_lines.m_refs[Pos] = {Stored.data(), Stored.size()};
     IndexLine(Pos);
 }
 
@@ -273,31 +374,21 @@ std::size_t TIniFile32::FindHeader(std::string_view Section) const {
     std::string Probe;
     Probe.reserve(Section.size() + 2);
     Probe.append("[").append(Section).append("]");
-    auto It = m_firstByKey.find(Platform::TextKeyIgnoreCase(Probe));
-    return It == m_firstByKey.end() ? npos : It->second;
-}
-
-std::size_t TIniFile32::FindHeaderOfListed(std::size_t K) const {
-    std::size_t Pos = m_headerPos[K];
-    std::string_view Line = m_lines[Pos];
-    // A header written exactly as "[" + name + "]" is its own probe, so its stored key answers at once.
-    if (Line.front() == '[' && Line.back() == ']' && !IsCtl(Line[1]) && !IsCtl(Line[Line.size() - 2])) {
-        auto C = std::lower_bound(m_candidates.begin(), m_candidates.end(), Pos,
-                                  [](const TCandidate& Cand, std::size_t P) { return Cand.Pos < P; });
-        return m_firstByKey.find(C->Key)->second;
-    }
-    return FindHeader(SectionNameOfHeader(Line));
+    std::string Key = Platform::TextKeyIgnoreCase(Probe);
+    std::size_t I = FindKey(Key, std::hash<std::string_view>{}(Key));
+    return I == npos ? npos : m_candidates[I].Pos;
 }
 
 std::size_t TIniFile32::SectionEnd(std::size_t Pos) const {
-    auto Next = std::upper_bound(m_headerPos.begin(), m_headerPos.end(), Pos);
-    return Next == m_headerPos.end() ? m_lines.size() : *Next;
+    auto Next = std::upper_bound(m_headers.begin(), m_headers.end(), Pos,
+                                 [](std::size_t P, const THeader& H) { return P < H.Pos; });
+    return Next == m_headers.end() ? m_lines.size() : Next->Pos;
 }
 
 bool TIniFile32::SectionValue(std::size_t Pos, std::string_view Key, std::string& Value) const {
     for (std::size_t I = Pos + 1, End = SectionEnd(Pos); I < End; ++I) {
-        if (KeyView(m_lines[I]) == Key) {
-            std::string_view V = ValueView(m_lines[I], Key);
+        if (KeyView(Line(I)) == Key) {
+            std::string_view V = ValueView(Line(I), Key);
             if (V.empty()) return false;
             Value.assign(V);
             return true;
@@ -306,9 +397,20 @@ bool TIniFile32::SectionValue(std::size_t Pos, std::string_view Key, std::string
     return false;
 }
 
+std::string TIniFile32::SearchText(std::size_t Pos, bool AnyCase) const {
+    TLineList Values;
+    for (std::size_t I = Pos + 1, End = SectionEnd(Pos); I < End; ++I) {
+        std::string_view K = KeyView(Line(I));
+        if (!K.empty()) Values.emplace_back(ValueView(Line(I), K));
+    }
+    std::string Text = EncodeCommaText(Values);
+    if (AnyCase) LowerAsciiLetters(Text);
+    return Text;
+}
+
 // ---- Section and key operations -----------------------------------------------------------------------
 
-int TIniFile32::SectionCount() const { return static_cast<int>(m_headerPos.size()); }
+int TIniFile32::SectionCount() const { return static_cast<int>(m_headers.size()); }
 
 int TIniFile32::IndexOfSection(std::string_view Section) const {
     std::size_t Pos = FindHeader(Section);
@@ -335,7 +437,7 @@ void TIniFile32::WriteString(std::string_view Section, std::string_view Key, std
     }
     if (K.empty()) return;
     std::size_t End = SectionEnd(Pos), I = Pos + 1;
-    while (I < End && !m_lines[I].empty() && KeyView(m_lines[I]) != K) ++I;
+    while (I < End && !Line(I).empty() && KeyView(Line(I)) != K) ++I;
     if (I < End) {
         ReplaceLine(I, K + "=" + OneLine(Value));
     } else {
@@ -351,11 +453,11 @@ void TIniFile32::EraseSection(std::string_view Section) {
     // lost at the next write that succeeds.
     WriteLines(Pos, End);
     const std::size_t Count = End - Pos;
-    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(Pos),
-                  m_lines.begin() + static_cast<std::ptrdiff_t>(End));
+    auto& Refs = m_lines.m_refs;
+    Refs.erase(Refs.begin() + static_cast<std::ptrdiff_t>(Pos), Refs.begin() + static_cast<std::ptrdiff_t>(End));
     auto Shift = [&](std::size_t P) { return P >= End ? P - Count : P; };
-    std::erase_if(m_headerPos, [&](std::size_t P) { return P >= Pos && P < End; });
-    for (auto& P : m_headerPos) P = Shift(P);
+    std::erase_if(m_headers, [&](const THeader& H) { return H.Pos >= Pos && H.Pos < End; });
+    for (auto& H : m_headers) H.Pos = Shift(H.Pos);
     std::erase_if(m_candidates, [&](const TCandidate& C) { return C.Pos >= Pos && C.Pos < End; });
     for (auto& C : m_candidates) C.Pos = Shift(C.Pos);
     RebuildFirstByKey();
@@ -365,15 +467,22 @@ void TIniFile32::EraseSection(std::string_view Section) {
 void TIniFile32::ReadSections(TLineList* Strings) const {
     RequireStrings(Strings, 479);
     Strings->clear();
-    Strings->reserve(m_headerPos.size());
-    for (std::size_t P : m_headerPos) Strings->push_back(SectionNameOfHeader(m_lines[P]));
+    Strings->reserve(m_headers.size());
+    for (const THeader& H : m_headers) {
+        std::string_view L = Line(H.Pos);
+        if (IsExactHeader(L)) {
+            Strings->emplace_back(L.substr(1, L.size() - 2));
+        } else {
+            Strings->push_back(SectionNameOfHeader(L));
+        }
+    }
 }
 
 void TIniFile32::ReadKeyValues(std::string_view Key, TLineList* Strings) const {
     RequireStrings(Strings, 426);
     Strings->clear();
-    for (const std::string& Line : m_lines) {
-        std::string_view V = ValueView(Line, Key);
+    for (std::size_t I = 0; I < m_lines.size(); ++I) {
+        std::string_view V = ValueView(Line(I), Key);
         if (!V.empty()) Strings->emplace_back(V);
     }
 }
@@ -385,8 +494,8 @@ void TIniFile32::ReadSectionValues(std::string_view Section, TLineList* Strings)
     std::size_t Pos = FindHeader(Section);
     if (Pos == npos) return;
     for (std::size_t I = Pos + 1, End = SectionEnd(Pos); I < End; ++I) {
-        std::string_view K = KeyView(m_lines[I]);
-        if (!K.empty()) Strings->emplace_back(ValueView(m_lines[I], K));
+        std::string_view K = KeyView(Line(I));
+        if (!K.empty()) Strings->emplace_back(ValueView(Line(I), K));
     }
 }
 
@@ -396,18 +505,17 @@ void TIniFile32::ReadSectionsByValue(std::string_view Key, std::string_view Valu
     Strings->clear();
     std::string LowValue(Value);
     LowerAsciiLetters(LowValue);
-    // Sections listed under a name that resolves to an earlier header share that header's value.
+    // Sections listed under a name that resolves to another header share that header's value.
     std::unordered_map<std::size_t, std::string> Shared;
     std::string S;
-    for (std::size_t K = 0; K < m_headerPos.size(); ++K) {
-        std::size_t Pos = FindHeaderOfListed(K);
-        if (Pos == npos) {
+    for (const THeader& H : ResolvedHeaders()) {
+        if (H.Found == npos) {
             S = "NIL";
-        } else if (Pos == m_headerPos[K]) {
-            if (!SectionValue(Pos, Key, S)) S = "NIL";
+        } else if (H.Found == H.Pos) {
+            if (!SectionValue(H.Pos, Key, S)) S = "NIL";
         } else {
-            auto [It, Added] = Shared.try_emplace(Pos);
-            if (Added && !SectionValue(Pos, Key, It->second)) It->second = "NIL";
+            auto [It, Added] = Shared.try_emplace(H.Found);
+            if (Added && !SectionValue(H.Found, Key, It->second)) It->second = "NIL";
             S = It->second;
         }
         bool Contained = false;
@@ -420,7 +528,7 @@ void TIniFile32::ReadSectionsByValue(std::string_view Key, std::string_view Valu
                    (Matching && !Exact && Contained) + (!Matching && Exact && S != Value) +
                    (!Matching && !Exact && !Contained);
         if (Adds) {
-            std::string Name = SectionNameOfHeader(m_lines[m_headerPos[K]]);
+            std::string Name = SectionNameOfHeader(Line(H.Pos));
             for (int I = 1; I < Adds; ++I) Strings->push_back(Name);
             Strings->push_back(std::move(Name));
         }
@@ -438,28 +546,16 @@ void TIniFile32::Search(std::string_view Phrase, bool AnyCase, bool Unique, TLin
     if (Wanted.empty()) return;
     if (AnyCase) LowerAsciiLetters(Wanted);
     std::unordered_map<std::size_t, std::string> Shared;
-    TLineList Values;
-    auto SearchText = [&](std::size_t Pos) {
-        Values.clear();
-        for (std::size_t I = Pos + 1, End = SectionEnd(Pos); I < End; ++I) {
-            std::string_view K = KeyView(m_lines[I]);
-            if (!K.empty()) Values.emplace_back(ValueView(m_lines[I], K));
-        }
-        std::string Text = EncodeCommaText(Values);
-        if (AnyCase) LowerAsciiLetters(Text);
-        return Text;
-    };
     std::string Text;
-    for (std::size_t K = 0; K < m_headerPos.size(); ++K) {
-        std::string Name = SectionNameOfHeader(m_lines[m_headerPos[K]]);
-        std::size_t Pos = FindHeaderOfListed(K);
-        if (Pos == npos) {
+    for (const THeader& H : ResolvedHeaders()) {
+        std::string Name = SectionNameOfHeader(Line(H.Pos));
+        if (H.Found == npos) {
             Text.clear();
-        } else if (Pos == m_headerPos[K]) {
-            Text = SearchText(Pos);
+        } else if (H.Found == H.Pos) {
+            Text = SearchText(H.Pos, AnyCase);
         } else {
-            auto [It, Added] = Shared.try_emplace(Pos);
-            if (Added) It->second = SearchText(Pos);
+            auto [It, Added] = Shared.try_emplace(H.Found);
+            if (Added) It->second = SearchText(H.Found, AnyCase);
             Text = It->second;
         }
         std::string Folded = Name;

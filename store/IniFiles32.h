@@ -4,13 +4,18 @@
 //
 // The answers are those of plain scans over the lines, but the store keeps an index of its section
 // headers (their positions and collation keys) beside the lines, so that no lookup has to scan the
-// whole file and a store of a hundred thousand jotlings still answers at once.
+// whole file and a store of a hundred thousand jotlings still answers at once. The lines themselves are
+// views into the file's bytes as read, plus the lines written since: one block of memory instead of a
+// string per line.
 #pragma once
 
 #include "crypto/Exception.h"
+#include "platform/FileIo.h"
 
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,6 +50,26 @@ class EAssertionFailed : public Exception {
     using Exception::Exception;
 };
 
+/// The store's lines, read-only: views that stay valid until the store changes them.
+class TStoreLines {
+public:
+    std::size_t size() const { return m_refs.size(); }
+    bool empty() const { return m_refs.empty(); }
+    std::string_view operator[](std::size_t I) const { return {m_refs[I].Data, m_refs[I].Size}; }
+    /// A copy of the lines as a line list.
+    TLineList ToList() const;
+
+private:
+    friend class TIniFile32;
+    struct TRef {
+        const char* Data;
+        std::size_t Size;
+    };
+    std::vector<TRef> m_refs;
+    Platform::TextBuffer m_fileText;    // the bytes the lines were read from
+    std::deque<std::string> m_written;  // lines set since; a deque never moves its elements
+};
+
 class TIniFile32 {
 public:
     using TNotifyEvent = std::function<void(TIniFile32* Sender)>;
@@ -70,7 +95,7 @@ public:
     const std::string& FileName() const { return m_fileName; }
     const std::string& Password() const { return m_password; }
     /// The whole file, one entry per line, in file order.
-    const TLineList& Lines() const { return m_lines; }
+    const TStoreLines& Lines() const { return m_lines; }
     /// True once Destroy has written the file and released the lines.
     bool Released() const { return m_released; }
 
@@ -104,39 +129,63 @@ public:
     void SetWriteHook(TWriteHook Hook) { m_writeHook = std::move(Hook); }
 
 private:
-    // Position of the first header line equal to "[" + Section + "]" under the lookup comparison,
-    // or npos.
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    struct THeader {
+        std::size_t Pos;
+        // The position IndexOfSection finds for the name this header lists (npos: none); kept while
+        // m_resolved holds.
+        mutable std::size_t Found;
+    };
+    struct TCandidate {
+        std::size_t Pos;
+        std::size_t Hash;
+        std::size_t KeyOffset, KeySize; // its collation key, in m_keys
+    };
+
+    std::string_view Line(std::size_t I) const { return m_lines[I]; }
+    // Position of the first line equal to "[" + Section + "]" under the lookup comparison, or npos.
     std::size_t FindHeader(std::string_view Section) const;
-    // Position of the header that IndexOfSection finds for the name listed by header ordinal k.
-    std::size_t FindHeaderOfListed(std::size_t k) const;
+    // The headers, with Found resolved.
+    const std::vector<THeader>& ResolvedHeaders() const;
     // End (exclusive) of the section whose header stands at position Pos.
     std::size_t SectionEnd(std::size_t Pos) const;
-    // The value of Key in the section at header position Pos, or nothing (NIL) if missing or empty.
+    // The value of Key in the section at header position Pos; false (NIL) if missing or empty.
     bool SectionValue(std::size_t Pos, std::string_view Key, std::string& Value) const;
+    std::string SearchText(std::size_t Pos, bool AnyCase) const;
 
+    void SetLines(Platform::TextBuffer Text, std::size_t Size);
+    std::string_view KeyOf(const TCandidate& C) const { return {m_keys.data() + C.KeyOffset, C.KeySize}; }
+    TCandidate MakeCandidate(std::size_t Pos);
+    // Index in m_candidates of the first candidate with this key, or npos.
+    std::size_t FindKey(std::string_view Key, std::size_t Hash) const;
+    // Enters candidate I in the key table unless an earlier one holds its key; true if entered.
+    bool EnterKey(std::size_t I);
     void RebuildIndex();
     void RebuildFirstByKey();
     void IndexLine(std::size_t Pos);
     void UnindexLine(std::size_t Pos);
-    void InsertLine(std::size_t Pos, std::string Line);
-    void ReplaceLine(std::size_t Pos, std::string Line);
+    void InsertLine(std::size_t Pos, std::string Text);
+    void ReplaceLine(std::size_t Pos, std::string Text);
     // Writes all lines except those in [SkipBegin, SkipEnd) to the file; throws on failure.
     void WriteLines(std::size_t SkipBegin, std::size_t SkipEnd);
 
     std::string m_fileName;
     std::string m_password;
-    TLineList m_lines;
+    TStoreLines m_lines;
     bool m_released = false;
     TWriteHook m_writeHook;
 
-    // Index: the positions of all header lines, ascending; the lines that a section lookup can match
-    // (those whose ends could collate as "[" and "]"), ascending, each with its collation key; and the
-    // first position of every key.
-    struct TCandidate {
-        std::size_t Pos;
-        std::string Key;
-    };
-    std::vector<std::size_t> m_headerPos;
+    // Index: all header lines, ascending; the lines that a section lookup can match (those whose ends
+    // could collate as "[" and "]"), ascending, each with its collation key; the first of them for
+    // every key; and whether each header's Found is current.
+    std::vector<THeader> m_headers;
     std::vector<TCandidate> m_candidates;
-    std::unordered_map<std::string, std::size_t> m_firstByKey;
+    std::string m_keys;
+    // Open-addressing table over the candidates' keys: 0 for an empty slot, else the index + 1 of the
+    // first candidate with that key.
+    std::vector<std::size_t> m_keyTable;
+    mutable bool m_resolved = false;
+    // Headers whose listed name matched no line when last resolved.
+    mutable std::size_t m_unresolved = 0;
 };

@@ -43,7 +43,7 @@ TLineList GenerateLines(std::mt19937& Rng) {
 
 void ExpectSameAnswers(const TIniFile32& Fast, const ReferenceStore& Ref, const std::string& Where) {
     SCOPED_TRACE(Where);
-    ASSERT_EQ(Fast.Lines(), Ref.Lines);
+    ASSERT_EQ(Fast.Lines().ToList(), Ref.Lines);
     EXPECT_EQ(Fast.SectionCount(), Ref.SectionCount());
     TLineList Got;
     Fast.ReadSections(&Got);
@@ -102,7 +102,7 @@ TEST(StoreAgainstReference, GeneratedStoresAndRandomChanges) {
                 Ref.WriteString(Title, Key, Value);
             }
             }
-            ASSERT_EQ(Fast.Lines(), Ref.Lines) << "round " << Round << " step " << Step;
+            ASSERT_EQ(Fast.Lines().ToList(), Ref.Lines) << "round " << Round << " step " << Step;
             if (Step % 10 == 9) ExpectSameAnswers(Fast, Ref, "step " + std::to_string(Step));
         }
     }

@@ -82,7 +82,7 @@ TEST_F(Sections, LookupIgnoresCaseButNotBlanks) {
     EXPECT_EQ(P->IndexOfSection("Shopping"), -1);
     EXPECT_EQ(P->ReadString("Shopping", "Data", "d"), "d");
     P->WriteString("Shopping", "Data", "y");
-    EXPECT_EQ(P->Lines(), (TLineList{" [Shopping]", "Data=x", "[ Shopping ]", "", "[Shopping]", "Data=y"}));
+    EXPECT_EQ(P->Lines().ToList(), (TLineList{" [Shopping]", "Data=x", "[ Shopping ]", "", "[Shopping]", "Data=y"}));
 }
 
 TEST_F(Sections, ReadStringTakesFirstExactKeyAndNonEmptyValue) {
@@ -105,11 +105,11 @@ TEST_F(Sections, WriteStringPlacesKeysByTheWalk) {
     S->WriteString("B", "Group", "g"); // appended at the end of the last section
     S->WriteString("C", "", "");       // only makes the section exist
     S->WriteString("C", "", "");
-    EXPECT_EQ(S->Lines(), (TLineList{"[A]", "Group=3", "Group=2", "Data=d", "[B]", "Data=x", "Group=g", "",
+    EXPECT_EQ(S->Lines().ToList(), (TLineList{"[A]", "Group=3", "Group=2", "Data=d", "[B]", "Data=x", "Group=g", "",
                                      "[C]"}));
     auto T = Open("[A]\r\n\r\nGroup=old\r\n[B]\r\n");
     T->WriteString("A", "Group", "new"); // a blank line ends the walk: the old key is not seen
-    EXPECT_EQ(T->Lines(), (TLineList{"[A]", "Group=new", "Group=old", "[B]"}));
+    EXPECT_EQ(T->Lines().ToList(), (TLineList{"[A]", "Group=new", "Group=old", "[B]"}));
     EXPECT_EQ(Changes, 0);
 }
 
@@ -120,7 +120,7 @@ TEST_F(Sections, EraseSectionKeepsOneBlankBeforeEachHeader) {
     EXPECT_EQ(Changes, 1);
     EXPECT_EQ(ReadBytes(Dir.File("s.ini")), "\r\n[A]\r\nData=a\r\n\r\n[C]\r\nData=c\r\n");
     S->EraseSection("C");
-    EXPECT_EQ(S->Lines(), (TLineList{"", "[A]", "Data=a", ""}));
+    EXPECT_EQ(S->Lines().ToList(), (TLineList{"", "[A]", "Data=a", ""}));
     S->EraseSection("missing");
     EXPECT_EQ(Changes, 2);
     EXPECT_EQ(ReadBytes(Dir.File("s.ini")), "\r\n[A]\r\nData=a\r\n\r\n");

@@ -37,7 +37,7 @@ TEST(StoreFile, ReadsEveryBreakAndWritesCrLf) {
         TempDir Dir;
         std::filesystem::copy_file(Fixture(C.Fixture), Dir.File("s.ini"));
         TIniFile32 Store(Dir.File("s.ini"), "");
-        EXPECT_EQ(Store.Lines(), C.Lines);
+        EXPECT_EQ(Store.Lines().ToList(), C.Lines);
         Store.Destroy();
         EXPECT_EQ(ReadBytes(Dir.File("s.ini")), CrLf(C.Lines));
     }
@@ -127,13 +127,13 @@ TEST(StoreFile, CreateFailures) {
 const std::string kStoreText = "\r\n[Keep]\r\nData=a\r\nGroup=G\r\n\r\n[Gone]\r\nData=b\r\nGroup=G\r\n";
 
 void ExpectFailedEraseKeepsEverything(TIniFile32& Store, const std::string& Path, const std::string& Message) {
-    const TLineList Before = Store.Lines();
+    const TLineList Before = Store.Lines().ToList();
     const std::string OnDisk = ReadBytes(Path);
     EXPECT_EQ(MessageOf([&] { Store.EraseSection("Gone"); }), Message);
-    EXPECT_EQ(Store.Lines(), Before);
+    EXPECT_EQ(Store.Lines().ToList(), Before);
     EXPECT_EQ(ReadBytes(Path), OnDisk);
     EXPECT_EQ(MessageOf([&] { Store.Destroy(); }), Message);
-    EXPECT_EQ(Store.Lines(), Before);
+    EXPECT_EQ(Store.Lines().ToList(), Before);
     EXPECT_FALSE(Store.Released());
     EXPECT_EQ(ReadBytes(Path), OnDisk);
 }
@@ -217,7 +217,7 @@ TEST(StoreFile, LineBreaksInValuesNeverSplitALine) {
         Store.Destroy();
     }
     TIniFile32 Again(Path, "");
-    EXPECT_EQ(Again.Lines(), (TLineList{"", "[Note Title]", "Data=\"one two\",three four ", "Group=G"}));
+    EXPECT_EQ(Again.Lines().ToList(), (TLineList{"", "[Note Title]", "Data=\"one two\",three four ", "Group=G"}));
     EXPECT_EQ(Again.ReadString("Note Title", "Data", "NIL"), "\"one two\",three four");
 }
 

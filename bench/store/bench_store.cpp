@@ -1,0 +1,156 @@
+// Store figures at 1,000, 10,000 and 100,000 jotlings in the program's own layout: load, the main
+// window's refresh, listing sections, adding a jotling, erasing one (with its file write) and the final
+// write. Each size runs in a child process of its own so that its peak memory can be read. Prints
+// "name value" lines, then each figure's growth from 10k to 100k.
+#include "platform/LocaleText.h"
+#include "store/CommaText.h"
+#include "store/IniFiles32.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point Since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - Since).count();
+}
+
+// Best of a few runs of Fn, which must leave the store as it found it.
+template <class F> double BestOf(int Runs, F Fn) {
+    double Best = 1e300;
+    for (int I = 0; I < Runs; ++I) {
+        auto T = Clock::now();
+        Fn();
+        Best = std::min(Best, Ms(T));
+    }
+    return Best;
+}
+
+std::string Title(std::size_t I) {
+    static const char* Words[] = {"Shopping", "meeting", "IDEAS", "Recipe", "call", "Trip", "book", "Plan"};
+    return std::string(Words[I % 8]) + " " + std::to_string(I);
+}
+
+std::string GenerateStore(std::size_t Jotlings) {
+    std::mt19937 Rng(42);
+    static const char* Words[] = {"eggs", "milk", "brown", "bread", "Hello", "world", "call", "Anna",
+                                  "tomorrow", "at", "ten", "the", "new", "plan", "café", "notes"};
+    std::string Text;
+    Text.reserve(Jotlings * 160);
+    for (std::size_t I = 0; I < Jotlings; ++I) {
+        TLineList Lines(3 + Rng() % 3);
+        for (auto& L : Lines) {
+            for (unsigned W = 0, N = 2 + Rng() % 5; W < N; ++W) {
+                if (W) L += ' ';
+                L += Words[Rng() % 16];
+            }
+        }
+        // Twenty groups, each written in one of three letter cases.
+        static const char* Cases[] = {"Group ", "group ", "GROUP "};
+        std::string Group = Cases[Rng() % 3] + std::to_string(Rng() % 20);
+        Text += "\r\n[" + Title(I) + "]\r\nData=" + EncodeCommaText(Lines) + "\r\nGroup=" + Group + "\r\n";
+    }
+    return Text;
+}
+
+std::map<std::string, double> Measure(const std::string& Path, std::size_t Jotlings) {
+    std::map<std::string, double> F;
+    auto T = Clock::now();
+    TIniFile32 Store(Path, "");
+    F["load"] = Ms(T);
+
+    TLineList Groups, Titles;
+    F["refresh"] = BestOf(5, [&] {
+        Store.ReadKeyValues("Group", &Groups);
+        Platform::SortUniqueIgnoreCase(Groups);
+        Store.ReadSectionsByValue("Group", Groups.front(), true, true, &Titles);
+    });
+    if (Groups.size() != 20 || Titles.empty()) std::fprintf(stderr, "unexpected refresh result\n");
+    F["sections"] = BestOf(5, [&] { Store.ReadSections(&Titles); });
+    F["search"] = BestOf(5, [&] { Store.Search("world", true, false, &Titles); });
+
+    T = Clock::now();
+    Store.WriteString("A new jotling", "Data", "\"first line\",second");
+    Store.WriteString("A new jotling", "Group", "Group 1");
+    F["write"] = Ms(T);
+
+    T = Clock::now();
+    Store.EraseSection(Title(Jotlings / 2));
+    F["erase"] = Ms(T);
+
+    T = Clock::now();
+    Store.Destroy();
+    F["destroy"] = Ms(T);
+    return F;
+}
+
+} // namespace
+
+int main() {
+    std::string Dir = (std::filesystem::temp_directory_path() / ("zvbench-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(Dir);
+    const std::pair<std::size_t, const char*> Sizes[] = {{1000, "1k"}, {10000, "10k"}, {100000, "100k"}};
+    std::map<std::string, std::map<std::string, double>> All;
+    for (auto [Jotlings, Label] : Sizes) {
+        const std::string Path = Dir + "/store-" + Label + ".ini";
+        double FileMb;
+        {
+            std::string Text = GenerateStore(Jotlings);
+            std::ofstream(Path, std::ios::binary) << Text;
+            FileMb = static_cast<double>(Text.size()) / (1024.0 * 1024.0);
+        }
+        int Pipe[2];
+        if (::pipe(Pipe) != 0) return 1;
+        pid_t Child = ::fork();
+        if (Child == 0) {
+            ::close(Pipe[0]);
+            auto F = Measure(Path, Jotlings);
+            rusage Usage{};
+            ::getrusage(RUSAGE_SELF, &Usage);
+            F["peak_mb"] = static_cast<double>(Usage.ru_maxrss) / 1024.0;
+            std::string Out;
+            for (auto& [Name, Value] : F) Out += Name + " " + std::to_string(Value) + "\n";
+            (void)!::write(Pipe[1], Out.data(), Out.size());
+            ::_exit(0);
+        }
+        ::close(Pipe[1]);
+        std::string Out;
+        char Buf[4096];
+        for (ssize_t N; (N = ::read(Pipe[0], Buf, sizeof Buf)) > 0;) Out.append(Buf, static_cast<std::size_t>(N));
+        ::close(Pipe[0]);
+        ::waitpid(Child, nullptr, 0);
+        char Name[64];
+        double Value;
+        for (const char* P = Out.c_str(); std::sscanf(P, "%63s %lf", Name, &Value) == 2;) {
+            All[Name][Label] = Value;
+            P = std::strchr(P, '\n') + 1;
+        }
+        std::printf("file_%s_mb %.1f\n", Label, FileMb);
+        for (auto& [Fig, ByLabel] : All) {
+            if (Fig == "peak_mb") {
+                std::printf("peak_%s_mb %.1f\n", Label, ByLabel[Label]);
+                std::printf("peak_%s_budget_mb %.1f\n", Label, 3 * FileMb + 40);
+            } else {
+                std::printf("%s_%s_ms %.2f\n", Fig.c_str(), Label, ByLabel[Label]);
+            }
+        }
+        std::fflush(stdout);
+    }
+    for (auto& [Fig, ByLabel] : All) {
+        if (Fig == "peak_mb") continue;
+        std::printf("%s_growth %.1f\n", Fig.c_str(), ByLabel["100k"] / ByLabel["10k"]);
+    }
+    std::filesystem::remove_all(Dir);
+}
