@@ -1,6 +1,7 @@
 #include "app/Artwork.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,10 +15,12 @@ QPixmap LogoPixmap() {
     F.setBold(true);
     F.setItalic(true);
     P.setFont(F);
+    const QString Name = QStringLiteral("Zivevide ");
     P.setPen(QColor(40, 70, 150));
-    P.drawText(QRect(0, 0, 148, 23), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Zivevide"));
+    P.drawText(QRect(2, 0, 146, 23), Qt::AlignLeft | Qt::AlignVCenter, Name);
     P.setPen(QColor(200, 30, 30));
-    P.drawText(QRect(0, 0, 146, 23), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("2"));
+    P.drawText(QRect(2 + QFontMetrics(F).horizontalAdvance(Name), 0, 60, 23),
+               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("2"));
     return Logo;
 }
 

@@ -5,8 +5,7 @@
 #include <QPushButton>
 
 QString ErrorBoxText(const QString& Message) {
-    if (!Message.isEmpty() && Message.back().unicode() > u'.')
-        return Message + u'.';
+    if (!Message.isEmpty() && Message.back().unicode() > u'.') return Message + u'.';
     return Message;
 }
 
@@ -14,12 +13,10 @@ int TQtDialogs::MessageBox(QWidget* Owner, const QString& Text, const QString& C
     QMessageBox Box(QMessageBox::NoIcon, Caption, Text, QMessageBox::NoButton, Owner);
     // An application-owned box blocks every window of the program; an owned one its owner.
     Box.setWindowModality(Owner ? Qt::WindowModal : Qt::ApplicationModal);
-    if (!Owner)
-        Box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (!Owner) Box.setWindowFlag(Qt::WindowStaysOnTopHint);
     QPushButton* Yes = Box.addButton(QMessageBox::Yes);
     Box.addButton(QMessageBox::No);
-    if (Buttons == TMsgButtons::YesNoCancel)
-        Box.addButton(QMessageBox::Cancel);
+    if (Buttons == TMsgButtons::YesNoCancel) Box.addButton(QMessageBox::Cancel);
     Box.setDefaultButton(Yes);
     switch (Box.exec()) {
     case QMessageBox::Yes:
@@ -38,6 +35,7 @@ void TQtDialogs::ShowMessage(const QString& Text) {
 }
 
 void TQtDialogs::ShowError(const QString& Message) {
-    QMessageBox Box(QMessageBox::Critical, ApplicationTitle, ErrorBoxText(Message), QMessageBox::Ok, m_mainWindow);
+    QMessageBox Box(QMessageBox::Critical, ApplicationTitle, ErrorBoxText(Message), QMessageBox::Ok,
+                    m_mainWindow);
     Box.exec();
 }

@@ -19,11 +19,12 @@ inline const QString ApplicationTitle = QStringLiteral("Zivevide 2");
 QString ErrorBoxText(const QString& Message);
 
 class TDialogs {
-public:
+  public:
     virtual ~TDialogs() = default;
     /// A message box without icon, the first button the default. Owner null: owned by the application
     /// (all its windows disabled meanwhile). Returns IDYES, IDNO or IDCANCEL.
-    virtual int MessageBox(QWidget* Owner, const QString& Text, const QString& Caption, TMsgButtons Buttons) = 0;
+    virtual int MessageBox(QWidget* Owner, const QString& Text, const QString& Caption,
+                           TMsgButtons Buttons) = 0;
     /// The plain message dialog: the application title as caption, the text, one OK button.
     virtual void ShowMessage(const QString& Text) = 0;
     /// The error box: the application title as caption, error icon, OK; Message gets its full stop here.
@@ -32,7 +33,7 @@ public:
 
 /// The dialogs on Qt's message boxes.
 class TQtDialogs final : public TDialogs {
-public:
+  public:
     explicit TQtDialogs(QWidget* MainWindow = nullptr) : m_mainWindow(MainWindow) {}
     void SetMainWindow(QWidget* MainWindow) { m_mainWindow = MainWindow; }
 
@@ -40,6 +41,6 @@ public:
     void ShowMessage(const QString& Text) override;
     void ShowError(const QString& Message) override;
 
-private:
+  private:
     QWidget* m_mainWindow;
 };

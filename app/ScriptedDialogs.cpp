@@ -27,7 +27,8 @@ void TScriptedDialogs::Reset() {
 
 QString TScriptedDialogs::Describe(TKind Kind, const QString& Caption, const QString& Text) {
     static const char* const Names[] = {"message box", "message", "error"};
-    return QStringLiteral("%1 \"%2\": \"%3\"").arg(QLatin1String(Names[static_cast<int>(Kind)]), Caption, Text);
+    return QStringLiteral("%1 \"%2\": \"%3\"")
+        .arg(QLatin1String(Names[static_cast<int>(Kind)]), Caption, Text);
 }
 
 bool TScriptedDialogs::Take(const TExpected& Seen, TExpected* Next) {

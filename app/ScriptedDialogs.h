@@ -11,7 +11,7 @@
 #include <deque>
 
 class TScriptedDialogs final : public TDialogs {
-public:
+  public:
     enum class TKind { MessageBox, ShowMessage, ShowError };
 
     /// Expects a message box with this caption, text and button set, owned by the main window or
@@ -34,7 +34,7 @@ public:
     void ShowMessage(const QString& Text) override;
     void ShowError(const QString& Message) override;
 
-private:
+  private:
     struct TExpected {
         TKind Kind;
         QString Caption;

@@ -12,13 +12,13 @@ class QSocketNotifier;
 class TSessionSignals final : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit TSessionSignals(QObject* Parent = nullptr);
     ~TSessionSignals() override;
 
-signals:
+  signals:
     void Ending();
 
-private:
+  private:
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

@@ -44,14 +44,12 @@ bool TSingleInstance::Listen() {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // Holding the lock means a socket of that name is a leftover of a crashed copy.
     QLocalServer::removeServer(m_serverName);
-    if (!m_server->listen(m_serverName))
-        return false;
+    if (!m_server->listen(m_serverName)) return false;
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* Client = m_server->nextPendingConnection()) {
             connect(Client, &QLocalSocket::disconnected, Client, &QObject::deleteLater);
             connect(Client, &QLocalSocket::readyRead, this, [this, Client] {
-                if (Client->readAll().contains(ShowCommand))
-                    emit ShowRequested();
+                if (Client->readAll().contains(ShowCommand)) emit ShowRequested();
                 Client->disconnectFromServer();
             });
         }

@@ -15,7 +15,7 @@ class QLocalServer;
 class TSingleInstance final : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit TSingleInstance(const std::string& StorePath, QObject* Parent = nullptr);
     ~TSingleInstance() override;
 
@@ -29,11 +29,11 @@ public:
     /// The local socket name for the store path (also the stem of the lock file).
     const QString& ServerName() const { return m_serverName; }
 
-signals:
+  signals:
     /// A later copy asked for the window.
     void ShowRequested();
 
-private:
+  private:
     QString m_serverName;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;

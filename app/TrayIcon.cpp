@@ -3,10 +3,10 @@
 #include <QSystemTrayIcon>
 
 TQtTrayIcon::TQtTrayIcon() : m_icon(std::make_unique<QSystemTrayIcon>()) {
-    QObject::connect(m_icon.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason Reason) {
-        if (Reason == QSystemTrayIcon::DoubleClick && OnDblClick)
-            OnDblClick();
-    });
+    QObject::connect(m_icon.get(), &QSystemTrayIcon::activated,
+                     [this](QSystemTrayIcon::ActivationReason Reason) {
+                         if (Reason == QSystemTrayIcon::DoubleClick && OnDblClick) OnDblClick();
+                     });
 }
 
 TQtTrayIcon::~TQtTrayIcon() = default;
@@ -16,4 +16,6 @@ void TQtTrayIcon::SetIcon(const QIcon& Icon) {
     m_icon->show();
 }
 
-bool TQtTrayIcon::Available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool TQtTrayIcon::Available() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}

@@ -10,7 +10,7 @@
 class QSystemTrayIcon;
 
 class TTrayIcon {
-public:
+  public:
     virtual ~TTrayIcon() = default;
     /// Gives the icon its picture and shows it in the notification area.
     virtual void SetIcon(const QIcon& Icon) = 0;
@@ -21,29 +21,34 @@ public:
 };
 
 class TQtTrayIcon final : public TTrayIcon {
-public:
+  public:
     TQtTrayIcon();
     ~TQtTrayIcon() override;
     void SetIcon(const QIcon& Icon) override;
     bool Available() const override;
 
-private:
+  private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
 };
 
 class TFakeTrayIcon final : public TTrayIcon {
-public:
+  public:
     explicit TFakeTrayIcon(bool Available = true) : m_available(Available) {}
-    void SetIcon(const QIcon& Icon) override { m_icon = Icon; m_shown = true; }
+    void SetIcon(const QIcon& Icon) override {
+        m_icon = Icon;
+        m_shown = true;
+    }
     bool Available() const override { return m_available; }
     void SetAvailable(bool Available) { m_available = Available; }
     /// True once SetIcon has shown the icon.
     bool Shown() const { return m_shown; }
     const QIcon& Icon() const { return m_icon; }
     /// Plays a double-click on the icon.
-    void DoubleClick() { if (OnDblClick) OnDblClick(); }
+    void DoubleClick() {
+        if (OnDblClick) OnDblClick();
+    }
 
-private:
+  private:
     bool m_available;
     bool m_shown = false;
     QIcon m_icon;

@@ -1,9 +1,9 @@
 // The program entry of Zivevide 2: one window on the store file beside the executable.
+#include "app/Artwork.h"
 #include "app/Dialogs.h"
+#include "app/SessionSignals.h"
 #include "app/SingleInstance.h"
 #include "app/TrayIcon.h"
-#include "app/Artwork.h"
-#include "app/SessionSignals.h"
 #include "app/unit2.h"
 
 #include <QApplication>
@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
     const std::string ExeName = QCoreApplication::applicationFilePath().toStdString();
     TSingleInstance Instance(StorePathOf(ExeName));
     if (!Instance.TryLock()) {
-        if (Instance.ActivateRunning(5000))
-            return 0;
+        if (Instance.ActivateRunning(5000)) return 0;
         std::fprintf(stderr, "zivevide: another copy runs on this store file and does not answer\n");
         return 1;
     }

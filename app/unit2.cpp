@@ -4,6 +4,7 @@
 
 #include "app/Artwork.h"
 #include "app/Dialogs.h"
+#include "app/LineListModel.h"
 #include "app/TrayIcon.h"
 #include "platform/LocaleText.h"
 #include "platform/QtText.h"
@@ -13,27 +14,51 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QWindow>
 
 #include <algorithm>
-#include <numeric>
+#include <cstdint>
 #include <unordered_set>
 
 namespace {
 
-// Indices of Lines in the order of their case-ignoring sort keys, stable for equal keys.
-std::vector<std::size_t> SortedOrder(const TLineList& Lines, std::vector<std::string>* KeysOut = nullptr) {
-    std::vector<std::string> Keys;
-    Keys.reserve(Lines.size());
-    for (const std::string& Line : Lines)
-        Keys.push_back(Platform::TextKeyIgnoreCase(Line));
-    std::vector<std::size_t> Order(Lines.size());
-    std::iota(Order.begin(), Order.end(), std::size_t{0});
-    std::stable_sort(Order.begin(), Order.end(), [&Keys](std::size_t A, std::size_t B) { return Keys[A] < Keys[B]; });
-    if (KeysOut)
-        *KeysOut = std::move(Keys);
-    return Order;
+// A line's place in the case-ignoring order: its collation key, kept in one block for all lines, with
+// the key's first sixteen bytes beside it. Most comparisons end in those bytes, which keeps the sort of a
+// hundred thousand titles within the cache.
+struct TSortEntry {
+    std::uint64_t Head0;
+    std::uint64_t Head1;
+    std::size_t Offset;
+    std::size_t Length;
+    std::size_t Index;
+};
+
+std::uint64_t KeyWord(std::string_view Key, std::size_t At) {
+    std::uint64_t Word = 0;
+    for (std::size_t I = At; I < At + 8; ++I)
+        Word = (Word << 8) | (I < Key.size() ? static_cast<unsigned char>(Key[I]) : 0u);
+    return Word;
+}
+
+// The entries of Lines in the order of their keys, stable for equal keys; Keys receives the key block.
+std::vector<TSortEntry> SortedByKey(const TLineList& Lines, std::string& Keys) {
+    std::vector<TSortEntry> Entries;
+    Entries.reserve(Lines.size());
+    Keys.clear();
+    for (std::size_t I = 0; I < Lines.size(); ++I) {
+        const std::string Key = Platform::TextKeyIgnoreCase(Lines[I]);
+        Entries.push_back({KeyWord(Key, 0), KeyWord(Key, 8), Keys.size(), Key.size(), I});
+        Keys += Key;
+    }
+    const std::string_view Block = Keys;
+    std::stable_sort(Entries.begin(), Entries.end(), [Block](const TSortEntry& A, const TSortEntry& B) {
+        if (A.Head0 != B.Head0) return A.Head0 < B.Head0;
+        if (A.Head1 != B.Head1) return A.Head1 < B.Head1;
+        return Block.substr(A.Offset, A.Length) < Block.substr(B.Offset, B.Length);
+    });
+    return Entries;
 }
 
 QStringList ToQStringList(const TLineList& Lines) {
@@ -55,19 +80,18 @@ void SortUnique(TLineList& Lines) {
     {
         std::unordered_set<std::string_view> Seen;
         for (const std::string& Line : Lines)
-            if (Seen.insert(Line).second)
-                Distinct.push_back(Line);
+            if (Seen.insert(Line).second) Distinct.push_back(Line);
     }
-    std::vector<std::string> Keys;
-    const std::vector<std::size_t> Order = SortedOrder(Distinct, &Keys);
+    std::string Keys;
+    const std::vector<TSortEntry> Entries = SortedByKey(Distinct, Keys);
+    const std::string_view Block = Keys;
     TLineList Result;
     Result.reserve(Distinct.size());
-    const std::string* LastKey = nullptr;
-    for (std::size_t I : Order) {
-        if (LastKey && *LastKey == Keys[I])
-            continue;
-        Result.push_back(std::move(Distinct[I]));
-        LastKey = &Keys[I];
+    const TSortEntry* Last = nullptr;
+    for (const TSortEntry& E : Entries) {
+        if (Last && Block.substr(Last->Offset, Last->Length) == Block.substr(E.Offset, E.Length)) continue;
+        Result.push_back(std::move(Distinct[E.Index]));
+        Last = &E;
     }
     Lines = std::move(Result);
 }
@@ -82,8 +106,11 @@ std::string StorePathOf(const std::string& ExeName) {
 
 TForm1::TForm1(std::string ExeName, TDialogs& Dialogs, TTrayIcon& TrayIcon, QWidget* Parent)
     : QWidget(Parent), m_ui(std::make_unique<Ui::TForm1>()), m_dialogs(Dialogs), m_trayIcon(TrayIcon),
-      m_exeName(std::move(ExeName)) {
+      m_exeName(std::move(ExeName)), m_groupModel(new TLineListModel(this)),
+      m_titleModel(new TLineListModel(this)) {
     m_ui->setupUi(this);
+    m_ui->ListBox2->setModel(m_groupModel);
+    m_ui->ListBox1->setModel(m_titleModel);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     move(191, 140);
     ApplyDesignedLook();
@@ -95,8 +122,7 @@ TForm1::TForm1(std::string ExeName, TDialogs& Dialogs, TTrayIcon& TrayIcon, QWid
 TForm1::~TForm1() {
     // A store still held here was never closed (the session ended, or the owner quit): its destructor
     // writes it.
-    if (m_store)
-        m_store->OnChange = nullptr;
+    if (m_store) m_store->OnChange = nullptr;
 }
 
 template <typename F> bool TForm1::Guarded(F&& Handler) {
@@ -163,10 +189,14 @@ void TForm1::ConnectHandlers() {
     On(m_ui->Button18, &QPushButton::clicked, &TForm1::Button18Click);
     On(m_ui->Button15, &QPushButton::clicked, &TForm1::Button15Click);
     On(m_ui->CheckBox4, &QCheckBox::clicked, &TForm1::CheckBox4Click);
-    // The lists report user clicks and keyboard moves; the program's own changes are made with their
-    // signals blocked.
-    On(m_ui->ListBox2, &QListWidget::itemSelectionChanged, &TForm1::ListBox2Click);
-    On(m_ui->ListBox1, &QListWidget::itemSelectionChanged, &TForm1::ListBox1Click);
+    // The lists report user clicks and keyboard moves only.
+    auto OnSelect = [this](QListView* List, void (TForm1::*Handler)()) {
+        connect(List->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, Handler] {
+            if (!m_settingLists) Guarded([this, Handler] { (this->*Handler)(); });
+        });
+    };
+    OnSelect(m_ui->ListBox2, &TForm1::ListBox2Click);
+    OnSelect(m_ui->ListBox1, &TForm1::ListBox1Click);
     m_trayIcon.OnDblClick = [this] { Guarded([this] { TrayIcon1DblClick(); }); };
     if (auto* App = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(App, &QGuiApplication::commitDataRequest, this, [this] { SessionEnd(); });
@@ -180,7 +210,8 @@ void TForm1::FormCreate() {
     QCoreApplication::instance()->installEventFilter(this);
     m_hintsHooked = true;
     // The clipboard object is created, and the saved placement restored, here once their units land.
-    m_ui->Label1->setText(QString::asprintf("Currently holding %d bits of information", m_store->SectionCount()));
+    m_ui->Label1->setText(
+        QString::asprintf("Currently holding %d bits of information", m_store->SectionCount()));
     m_store->OnChange = [this](TIniFile32*) { ShowCount(); };
     m_trayIcon.SetIcon(ProgramIcon());
 }
@@ -205,14 +236,12 @@ void TForm1::closeEvent(QCloseEvent* Event) {
 
 void TForm1::SessionEnd() {
     Guarded([this] {
-        if (m_store)
-            m_store->SaveFile();
+        if (m_store) m_store->SaveFile();
     });
 }
 
 void TForm1::BringToFront() {
-    if (isMinimized())
-        showNormal();
+    if (isMinimized()) showNormal();
     show();
     raise();
     activateWindow();
@@ -244,8 +273,7 @@ void TForm1::HintAt(QWidget* Under) {
 }
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == m_ui->Panel2 && Event->type() == QEvent::Resize)
-        LayoutPanel2();
+    if (Watched == m_ui->Panel2 && Event->type() == QEvent::Resize) LayoutPanel2();
     // The hint follows the pointer over the window; disabled controls count, so the position is
     // looked up rather than taken from the widget that receives the event.
     if (m_hintsHooked && Watched->isWindowType() && Watched == windowHandle()) {
@@ -268,60 +296,55 @@ void TForm1::LayoutPanel2() {
     m_ui->ListBox1->setGeometry(10, 136, 236, std::max(0, Column->height() - 136 - 37));
 }
 
-int TForm1::SelectedRow(const QListWidget* List) {
-    const QList<QListWidgetItem*> Selected = List->selectedItems();
-    return Selected.isEmpty() ? -1 : List->row(Selected.front());
+int TForm1::SelectedRow(const QListView* List) {
+    const QModelIndexList Selected = List->selectionModel()->selectedRows();
+    return Selected.isEmpty() ? -1 : Selected.front().row();
+}
+
+void TForm1::SelectRow(QListView* List, int Row) {
+    const QScopedValueRollback Setting(m_settingLists, true);
+    List->setCurrentIndex(List->model()->index(Row, 0));
 }
 
 void TForm1::FillGroups(const TLineList& Groups) {
-    m_groupRows = Groups;
-    const QStringList Items = ToQStringList(Groups);
     {
-        const QSignalBlocker Block(m_ui->ListBox2);
-        m_ui->ListBox2->clear();
-        m_ui->ListBox2->addItems(Items);
+        const QScopedValueRollback Setting(m_settingLists, true);
+        m_groupModel->SetLines(Groups);
     }
     const QString GroupText = m_ui->ComboBox2->currentText();
     const QSignalBlocker Block(m_ui->ComboBox2);
     m_ui->ComboBox2->clear();
-    m_ui->ComboBox2->addItems(Items);
+    m_ui->ComboBox2->addItems(ToQStringList(Groups));
     m_ui->ComboBox2->setEditText(GroupText);
 }
 
 void TForm1::FillTitles(TLineList Titles) {
-    const std::vector<std::size_t> Order = SortedOrder(Titles);
-    m_titleRows.clear();
-    m_titleRows.reserve(Titles.size());
-    for (std::size_t I : Order)
-        m_titleRows.push_back(std::move(Titles[I]));
-    const QStringList Items = ToQStringList(m_titleRows);
-    const QSignalBlocker Block(m_ui->ListBox1);
-    m_ui->ListBox1->clear();
-    m_ui->ListBox1->addItems(Items);
+    std::string Keys;
+    const std::vector<TSortEntry> Entries = SortedByKey(Titles, Keys);
+    TLineList Sorted;
+    Sorted.reserve(Titles.size());
+    for (const TSortEntry& E : Entries)
+        Sorted.push_back(std::move(Titles[E.Index]));
+    const QScopedValueRollback Setting(m_settingLists, true);
+    m_titleModel->SetLines(std::move(Sorted));
 }
 
 void TForm1::RefreshGroups() {
-    if (!m_store)
-        return;
+    if (!m_store) return;
     const int Position = SelectedRow(m_ui->ListBox2);
     TLineList Groups;
     m_store->ReadKeyValues("Group", &Groups);
     SortUnique(Groups);
     FillGroups(Groups);
     FillTitles({});
-    if (Groups.empty())
-        return;
+    if (Groups.empty()) return;
     const int Row = Position < 0 ? 0 : Position;
-    if (Row < m_ui->ListBox2->count()) {
-        const QSignalBlocker Block(m_ui->ListBox2);
-        m_ui->ListBox2->setCurrentRow(Row);
-    }
+    if (Row < static_cast<int>(Groups.size())) SelectRow(m_ui->ListBox2, Row);
     ListBox2Click();
 }
 
 void TForm1::ListBox2Click() {
-    if (!m_store)
-        return;
+    if (!m_store) return;
     TLineList Titles;
     if (m_ui->CheckBox4->isChecked()) {
         m_store->ReadSections(&Titles);
@@ -330,10 +353,10 @@ void TForm1::ListBox2Click() {
     }
     // Without a selected group the title list stays as it was.
     const int Row = SelectedRow(m_ui->ListBox2);
-    if (Row < 0)
-        return;
+    if (Row < 0) return;
     try {
-        m_store->ReadSectionsByValue("Group", m_groupRows[static_cast<std::size_t>(Row)], true, true, &Titles);
+        m_store->ReadSectionsByValue("Group", m_groupModel->Lines().at(static_cast<std::size_t>(Row)), true,
+                                     true, &Titles);
     } catch (...) {
         return;
     }
@@ -341,8 +364,7 @@ void TForm1::ListBox2Click() {
 }
 
 void TForm1::CheckBox4Click() {
-    if (!m_store)
-        return;
+    if (!m_store) return;
     if (m_ui->CheckBox4->isChecked()) {
         TLineList Titles;
         m_store->ReadSections(&Titles);
@@ -352,7 +374,9 @@ void TForm1::CheckBox4Click() {
     }
 }
 
-void TForm1::Button2Click() { close(); }
+void TForm1::Button2Click() {
+    close();
+}
 
 void TForm1::Button14Click() {
     // Without a notification area there would be no way back to a hidden window: it is minimised

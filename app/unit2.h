@@ -13,7 +13,8 @@
 class TDialogs;
 class TTrayIcon;
 class QCloseEvent;
-class QListWidget;
+class QListView;
+class TLineListModel;
 class QPlainTextEdit;
 class QLineEdit;
 
@@ -32,7 +33,7 @@ std::string StorePathOf(const std::string& ExeName);
 class TForm1 final : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     /// Builds the window from its form description and runs FormCreate. ExeName is the running
     /// executable's path, from which the store path is derived.
     TForm1(std::string ExeName, TDialogs& Dialogs, TTrayIcon& TrayIcon, QWidget* Parent = nullptr);
@@ -56,11 +57,11 @@ public:
     /// Shows the window in front, also when it is hidden or minimised (a second start asks for this).
     void BringToFront();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
-private:
+  private:
     // Start-up and close-down.
     void FormCreate();
     bool FormClose();
@@ -89,10 +90,12 @@ private:
     void HintAt(QWidget* Under);
     void LayoutPanel2();
 
-    // The list contents as 8-bit text, row for row, so that what is read back is the stored bytes.
+    // The lists hold the store's 8-bit text, so that what is read back is the stored bytes. The
+    // program's own changes to them never run the selection handlers.
     void FillGroups(const TLineList& Groups);
     void FillTitles(TLineList Titles);
-    static int SelectedRow(const QListWidget* List);
+    void SelectRow(QListView* List, int Row);
+    static int SelectedRow(const QListView* List);
 
     // The editor's displayed lines, and filling it; the modified flags by the program's rules.
     TLineList MemoLines() const;
@@ -107,8 +110,9 @@ private:
     std::string m_exeName;
     std::string m_storePath;
     std::unique_ptr<TIniFile32> m_store;
-    TLineList m_groupRows;
-    TLineList m_titleRows;
+    TLineListModel* m_groupModel;
+    TLineListModel* m_titleModel;
+    bool m_settingLists = false;
     bool m_hintsHooked = false;
     QString m_applicationHint;
 };

@@ -1,5 +1,6 @@
 // TForm1: opening a jotling from the title list, and the commands Save, New, Delete and Clear.
 #include "app/Dialogs.h"
+#include "app/LineListModel.h"
 #include "app/unit2.h"
 #include "platform/QtText.h"
 #include "store/CommaText.h"
@@ -31,8 +32,7 @@ TLineList TForm1::MemoLines() const {
     TLineList Lines;
     for (QTextBlock Block = Doc->begin(); Block.isValid(); Block = Block.next()) {
         const QString Text = Block.text();
-        if (Layout)
-            Layout->ensureBlockLayout(Block);
+        if (Layout) Layout->ensureBlockLayout(Block);
         const QTextLayout* BlockLayout = Block.layout();
         if (!BlockLayout || BlockLayout->lineCount() <= 1) {
             Lines.push_back(Platform::QStringToAnsi(Text));
@@ -44,8 +44,7 @@ TLineList TForm1::MemoLines() const {
         }
     }
     // A final empty line (the text ends with a line break, or there is no text) is not a line.
-    if (!Lines.empty() && Lines.back().empty())
-        Lines.pop_back();
+    if (!Lines.empty() && Lines.back().empty()) Lines.pop_back();
     return Lines;
 }
 
@@ -54,52 +53,51 @@ void TForm1::SetMemoLines(const TLineList& Lines) {
     for (const std::string& Line : Lines)
         Text += Platform::AnsiToQString(Line) + u'\n';
     // Setting the text the editor already holds leaves it and its modified flag alone.
-    if (Text != m_ui->Memo1->toPlainText())
-        m_ui->Memo1->setPlainText(Text);
+    if (Text != m_ui->Memo1->toPlainText()) m_ui->Memo1->setPlainText(Text);
 }
 
-bool TForm1::MemoModified() const { return m_ui->Memo1->document()->isModified(); }
+bool TForm1::MemoModified() const {
+    return m_ui->Memo1->document()->isModified();
+}
 
-void TForm1::SetMemoModified(bool Modified) { m_ui->Memo1->document()->setModified(Modified); }
+void TForm1::SetMemoModified(bool Modified) {
+    m_ui->Memo1->document()->setModified(Modified);
+}
 
 void TForm1::SetFieldText(QLineEdit* Field, const QString& Text) {
-    if (Field->text() != Text)
-        Field->setText(Text);
+    if (Field->text() != Text) Field->setText(Text);
 }
 
 void TForm1::ListBox1Click() {
-    if (!m_store)
-        return;
+    if (!m_store) return;
     if (MemoModified()) {
-        const int Answer = m_dialogs.MessageBox(nullptr,
-                                                QStringLiteral("The jotling has been modified.  Do you want to save it?"),
-                                                QStringLiteral("Diziravu"), TMsgButtons::YesNoCancel);
+        const int Answer = m_dialogs.MessageBox(
+            nullptr, QStringLiteral("The jotling has been modified.  Do you want to save it?"),
+            QStringLiteral("Diziravu"), TMsgButtons::YesNoCancel);
         if (Answer == IDYES)
             Button3Click();
         else if (Answer == IDCANCEL)
             return;
-        if (!m_store)
-            return;
+        if (!m_store) return;
     }
     // Nothing selected (a successful Save just rebuilt the list) or any other error: nothing more opens.
     try {
         const int Row = SelectedRow(m_ui->ListBox1);
-        if (Row < 0)
-            return;
-        const std::string Title = Trimmed(m_titleRows[static_cast<std::size_t>(Row)]);
+        if (Row < 0) return;
+        const std::string Title = Trimmed(m_titleModel->Lines().at(static_cast<std::size_t>(Row)));
         SetFieldText(m_ui->Edit1, Platform::AnsiToQString(Title));
         TLineList Lines;
         DecodeCommaText(m_store->ReadString(Title, "Data", "No entry"), &Lines);
         SetMemoLines(Lines);
         SetMemoModified(false);
-        m_ui->ComboBox2->setEditText(Platform::AnsiToQString(m_store->ReadString(Title, "Group", "NO GROUP")));
+        m_ui->ComboBox2->setEditText(
+            Platform::AnsiToQString(m_store->ReadString(Title, "Group", "NO GROUP")));
     } catch (...) {
     }
 }
 
 void TForm1::Button3Click() {
-    if (!m_store)
-        return;
+    if (!m_store) return;
     if (!m_ui->Edit1->isModified() && !MemoModified()) {
         RefreshGroups();
         return;
@@ -111,7 +109,8 @@ void TForm1::Button3Click() {
         return;
     }
     if (m_store->IndexOfSection(Title) >= 0) {
-        if (m_dialogs.MessageBox(this, QStringLiteral("This will replace an existing Jotling Title.  Continue?"),
+        if (m_dialogs.MessageBox(this,
+                                 QStringLiteral("This will replace an existing Jotling Title.  Continue?"),
                                  QStringLiteral("Save a Jotling"), TMsgButtons::YesNo) != IDYES)
             return;
         m_store->EraseSection(Title);
@@ -123,19 +122,18 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button17Click() {
-    if (!m_store)
-        return;
+    if (!m_store) return;
     if (m_ui->Edit1->isModified() || MemoModified()) {
-        if (m_dialogs.MessageBox(this, QStringLiteral("This jotling hasn't been saved yet. Do you want to save it?"),
-                                 QStringLiteral("New Jotling"), TMsgButtons::YesNo) == IDYES)
+        if (m_dialogs.MessageBox(
+                this, QStringLiteral("This jotling hasn't been saved yet. Do you want to save it?"),
+                QStringLiteral("New Jotling"), TMsgButtons::YesNo) == IDYES)
             Button3Click();
     }
     Button5Click();
 }
 
 void TForm1::Button4Click() {
-    if (!m_store)
-        return;
+    if (!m_store) return;
     if (m_dialogs.MessageBox(this, QStringLiteral("Are you sure you want to delete?"),
                              QStringLiteral("Delete a Jotling"), TMsgButtons::YesNo) != IDYES)
         return;

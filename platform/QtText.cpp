@@ -15,8 +15,7 @@ bool CodePageIsUtf8() {
 } // namespace
 
 QString AnsiToQString(std::string_view Text) {
-    if (CodePageIsUtf8())
-        return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+    if (CodePageIsUtf8()) return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
     const std::u16string Wide = AnsiToUtf16(Text);
     return QString::fromUtf16(Wide.data(), static_cast<qsizetype>(Wide.size()));
 }

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -32,7 +32,8 @@ QByteArray Jotling(const QByteArray& Title, const QByteArray& Data, const QByteA
     return "\r\n[" + Title + "]\r\nData=" + Data + "\r\nGroup=" + Group + "\r\n";
 }
 const QByteArray ThreeInTwo = Jotling("Shopping list", "eggs,milk,\"brown bread\"", "Home") +
-                              Jotling("Work plan", "\"Call Anna\",Report", "Work") + Jotling("Books", "Dune", "Home");
+                              Jotling("Work plan", "\"Call Anna\",Report", "Work") +
+                              Jotling("Books", "Dune", "Home");
 
 // A window on a store file in a folder of its own, with scripted dialogs and a tray icon.
 struct TFixture {
@@ -52,40 +53,40 @@ struct TFixture {
         F.write(Bytes);
     }
     void Start() {
-        Form = std::make_unique<TForm1>(Dir.filePath(QStringLiteral("zivevide")).toStdString(), Dialogs, Tray);
+        Form =
+            std::make_unique<TForm1>(Dir.filePath(QStringLiteral("zivevide")).toStdString(), Dialogs, Tray);
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
     }
     template <typename T> T* Get(const char* Name) const {
         T* W = Form->findChild<T*>(QLatin1String(Name));
-        if (!W)
-            qFatal("no control %s", Name);
+        if (!W) qFatal("no control %s", Name);
         return W;
     }
     QStringList Items(const char* List) const {
         QStringList Result;
-        auto* L = Get<QListWidget>(List);
-        for (int I = 0; I < L->count(); ++I)
-            Result << L->item(I)->text();
+        const QAbstractItemModel* M = Get<QListView>(List)->model();
+        for (int I = 0; I < M->rowCount(); ++I)
+            Result << M->index(I, 0).data().toString();
         return Result;
     }
     QString Selected(const char* List) const {
-        const auto Sel = Get<QListWidget>(List)->selectedItems();
-        return Sel.isEmpty() ? QString() : Sel.front()->text();
+        const QModelIndexList Sel = Get<QListView>(List)->selectionModel()->selectedRows();
+        return Sel.isEmpty() ? QString() : Sel.front().data().toString();
     }
     // Clicks the entry with Text, as a user does.
     void ClickItem(const char* List, const QString& Text) {
-        auto* L = Get<QListWidget>(List);
-        const auto Found = L->findItems(Text, Qt::MatchExactly);
-        QVERIFY2(!Found.isEmpty(), qPrintable(Text));
-        L->scrollToItem(Found.front());
-        QTest::mouseClick(L->viewport(), Qt::LeftButton, {}, L->visualItemRect(Found.front()).center());
+        auto* L = Get<QListView>(List);
+        const int Row = Items(List).indexOf(Text);
+        QVERIFY2(Row >= 0, qPrintable(Text));
+        const QModelIndex Index = L->model()->index(Row, 0);
+        L->scrollTo(Index);
+        QTest::mouseClick(L->viewport(), Qt::LeftButton, {}, L->visualRect(Index).center());
     }
     void Click(const char* Button) { QTest::mouseClick(Get<QAbstractButton>(Button), Qt::LeftButton); }
     void Type(const char* Field, const QString& Text) {
         QWidget* W = Get<QWidget>(Field);
-        if (auto* Combo = qobject_cast<QComboBox*>(W))
-            W = Combo->lineEdit();
+        if (auto* Combo = qobject_cast<QComboBox*>(W)) W = Combo->lineEdit();
         W->setFocus();
         QTest::keyClicks(W, Text);
     }
@@ -105,34 +106,37 @@ QString Holding(int N, bool Jotlings) {
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<TFixture> m_f;
 
     TFixture& Fresh(const QByteArray& Store, bool Missing = false) {
         m_f = std::make_unique<TFixture>();
-        if (!Missing)
-            m_f->Write(Store);
+        if (!Missing) m_f->Write(Store);
         return *m_f;
     }
 
-private slots:
+  private slots:
     void cleanup() {
-        if (!m_f)
-            return;
+        if (!m_f) return;
         const QStringList Failures = m_f->Dialogs.Failures();
         const QStringList Left = m_f->Dialogs.Leftovers();
         m_f.reset();
         QVERIFY2(Failures.isEmpty(), qPrintable(Failures.join(QLatin1Char('\n'))));
-        QVERIFY2(Left.isEmpty(), qPrintable(QStringLiteral("dialogs not shown: ") + Left.join(QLatin1Char('\n'))));
+        QVERIFY2(Left.isEmpty(),
+                 qPrintable(QStringLiteral("dialogs not shown: ") + Left.join(QLatin1Char('\n'))));
     }
 
     void storePath_data() {
         QTest::addColumn<QString>("Exe");
         QTest::addColumn<QString>("Store");
-        QTest::newRow("extension replaced") << "/opt/tools/notes.exe" << "/opt/tools/notes.ini";
-        QTest::newRow("no extension") << "/opt/tools/zivevide" << "/opt/tools/zivevide.ini";
-        QTest::newRow("dot in a folder only") << "/opt/z.d/zivevide" << "/opt/z.d/zivevide.ini";
-        QTest::newRow("last extension only") << "/opt/z/notes.tar.gz" << "/opt/z/notes.tar.ini";
+        QTest::newRow("extension replaced") << "/opt/tools/notes.exe"
+                                            << "/opt/tools/notes.ini";
+        QTest::newRow("no extension") << "/opt/tools/zivevide"
+                                      << "/opt/tools/zivevide.ini";
+        QTest::newRow("dot in a folder only") << "/opt/z.d/zivevide"
+                                              << "/opt/z.d/zivevide.ini";
+        QTest::newRow("last extension only") << "/opt/z/notes.tar.gz"
+                                             << "/opt/z/notes.tar.ini";
     }
     void storePath() {
         QFETCH(QString, Exe);
@@ -143,11 +147,11 @@ private slots:
     void sortUnique_data() {
         QTest::addColumn<QStringList>("In");
         QTest::addColumn<QStringList>("Out");
-        QTest::newRow("case ignored, first kept") << QStringList{"work", "Home", "Work", "apple", "HOME"}
-                                                  << QStringList{"apple", "Home", "work"};
+        QTest::newRow("case ignored, first kept")
+            << QStringList{"work", "Home", "Work", "apple", "HOME"} << QStringList{"apple", "Home", "work"};
         QTest::newRow("empty") << QStringList{} << QStringList{};
-        QTest::newRow("symbols and digits") << QStringList{"b", "*", "10", "2", "NIL"}
-                                            << QStringList{"*", "10", "2", "b", "NIL"};
+        QTest::newRow("symbols and digits")
+            << QStringList{"b", "*", "10", "2", "NIL"} << QStringList{"*", "10", "2", "b", "NIL"};
     }
     void sortUnique() {
         QFETCH(QStringList, In);
@@ -170,7 +174,8 @@ private slots:
         QTest::addColumn<QString>("SelectedGroup");
         QTest::addColumn<QStringList>("Titles");
         QTest::addColumn<int>("Count");
-        QTest::newRow("first start") << QByteArray() << true << "" << QStringList{} << "" << QStringList{} << 0;
+        QTest::newRow("first start") << QByteArray() << true << "" << QStringList{} << "" << QStringList{}
+                                     << 0;
         QTest::newRow("three jotlings in two groups")
             << ThreeInTwo << false << "" << QStringList{"Home", "Work"} << "Home"
             << QStringList{"Books", "Shopping list"} << 3;
@@ -180,8 +185,8 @@ private slots:
                                        Jotling("also lower", "c", "work");
         QTest::newRow("Work and work") << WorkAndWork << false << "" << QStringList{"work"} << "work"
                                        << QStringList{"also lower", "lower"} << 3;
-        const QByteArray Star = Jotling("Starred", "s", "*") + Jotling("Homely", "h", "Home") +
-                                "\r\n[No group]\r\nData=n\r\n";
+        const QByteArray Star =
+            Jotling("Starred", "s", "*") + Jotling("Homely", "h", "Home") + "\r\n[No group]\r\nData=n\r\n";
         QTest::newRow("star group") << Star << false << "*" << QStringList{"*", "Home"} << "*"
                                     << QStringList{"Homely", "Starred", "Starred"} << 3;
         const QByteArray Nil = Jotling("Literal nil", "x", "NIL") + "\r\n[Groupless]\r\nData=y\r\n" +
@@ -196,8 +201,7 @@ private slots:
         TFixture& F = Fresh(Store, Missing);
         F.Start();
         QCOMPARE(F.StoreBytes(), Store);
-        if (!ClickGroup.isEmpty())
-            F.ClickItem("ListBox2", ClickGroup);
+        if (!ClickGroup.isEmpty()) F.ClickItem("ListBox2", ClickGroup);
         QTEST(F.Items("ListBox2"), "Groups");
         QTEST(F.Selected("ListBox2"), "SelectedGroup");
         QTEST(F.Items("ListBox1"), "Titles");
@@ -235,9 +239,15 @@ private slots:
         QTest::addColumn<QString>("Title");
         QTest::addColumn<QString>("Memo");
         QTest::addColumn<QString>("Group");
-        QTest::newRow("lines and group") << "Shopping list" << "eggs\nmilk\nbrown bread\n" << "Home";
-        QTest::newRow("no data, no group") << "Bare" << "No\nentry\n" << "NO GROUP";
-        QTest::newRow("empty data") << "Empty" << "No\nentry\n" << "Home";
+        QTest::newRow("lines and group") << "Shopping list"
+                                         << "eggs\nmilk\nbrown bread\n"
+                                         << "Home";
+        QTest::newRow("no data, no group") << "Bare"
+                                           << "No\nentry\n"
+                                           << "NO GROUP";
+        QTest::newRow("empty data") << "Empty"
+                                    << "No\nentry\n"
+                                    << "Home";
     }
     void openJotling() {
         QFETCH(QString, Title);
@@ -262,17 +272,32 @@ private slots:
         QTest::addColumn<QByteArray>("Added");
         QTest::addColumn<bool>("Erased");
         const QByteArray None;
-        QTest::newRow("new jotling") << "  Plans  " << "Home" << "one two" << "" << 0
-                                     << Jotling("Plans", "\"one two\"", "Home") << false;
-        QTest::newRow("empty editor") << "Plans" << "Home" << "" << "" << 0 << Jotling("Plans", "", "Home")
-                                      << false;
-        QTest::newRow("blank group passes") << "Plans" << "  " << "x" << "" << 0 << Jotling("Plans", "x", "  ")
-                                            << false;
-        QTest::newRow("empty group") << "Plans" << "" << "x" << MustHave << 0 << None << false;
-        QTest::newRow("blank title") << "   " << "Home" << "x" << MustHave << 0 << None << false;
-        QTest::newRow("Notes over NOTES, Yes") << "Notes" << "Home" << "new" << "" << int(IDYES)
-                                               << Jotling("Notes", "new", "Home") << true;
-        QTest::newRow("Notes over NOTES, No") << "Notes" << "Home" << "new" << "" << int(IDNO) << None << false;
+        QTest::newRow("new jotling") << "  Plans  "
+                                     << "Home"
+                                     << "one two"
+                                     << "" << 0 << Jotling("Plans", "\"one two\"", "Home") << false;
+        QTest::newRow("empty editor") << "Plans"
+                                      << "Home"
+                                      << ""
+                                      << "" << 0 << Jotling("Plans", "", "Home") << false;
+        QTest::newRow("blank group passes") << "Plans"
+                                            << "  "
+                                            << "x"
+                                            << "" << 0 << Jotling("Plans", "x", "  ") << false;
+        QTest::newRow("empty group") << "Plans"
+                                     << ""
+                                     << "x" << MustHave << 0 << None << false;
+        QTest::newRow("blank title") << "   "
+                                     << "Home"
+                                     << "x" << MustHave << 0 << None << false;
+        QTest::newRow("Notes over NOTES, Yes") << "Notes"
+                                               << "Home"
+                                               << "new"
+                                               << "" << int(IDYES) << Jotling("Notes", "new", "Home") << true;
+        QTest::newRow("Notes over NOTES, No") << "Notes"
+                                              << "Home"
+                                              << "new"
+                                              << "" << int(IDNO) << None << false;
     }
     void save() {
         QFETCH(QString, Title);
@@ -288,17 +313,18 @@ private slots:
         F.Type("Edit1", Title);
         F.Type("Memo1", Text);
         F.Type("ComboBox2", Group);
-        if (!Message.isEmpty())
-            F.Dialogs.ExpectMessage(Message);
+        if (!Message.isEmpty()) F.Dialogs.ExpectMessage(Message);
         if (ReplaceAnswer)
-            F.Dialogs.ExpectMessageBox(QStringLiteral("Save a Jotling"), Replace, TMsgButtons::YesNo, ReplaceAnswer);
+            F.Dialogs.ExpectMessageBox(QStringLiteral("Save a Jotling"), Replace, TMsgButtons::YesNo,
+                                       ReplaceAnswer);
         F.Click("Button3");
         // Only the erase of the replaced jotling writes the file; the rest waits for the close. The empty
         // line before an erased last jotling stays.
         const QByteArray WithoutOld = ThreeInTwo + "\r\n";
         QCOMPARE(F.StoreBytes(), Erased ? WithoutOld : Old);
         QCOMPARE(F.Status(), Erased ? Holding(3, true) : Holding(4, false));
-        QCOMPARE(F.Get<QPlainTextEdit>("Memo1")->document()->isModified(), Added.isEmpty() && !Text.isEmpty());
+        QCOMPARE(F.Get<QPlainTextEdit>("Memo1")->document()->isModified(),
+                 Added.isEmpty() && !Text.isEmpty());
         F.Form->close();
         QCOMPARE(F.StoreBytes(), (Erased ? WithoutOld : Old) + Added);
     }
@@ -335,11 +361,14 @@ private slots:
         QTest::addColumn<QString>("SaveStop");
         QTest::addColumn<bool>("Opened");
         QTest::addColumn<QString>("SelectedTitle");
-        QTest::newRow("Yes, saved") << int(IDYES) << "Draft" << "" << false << "";
+        QTest::newRow("Yes, saved") << int(IDYES) << "Draft"
+                                    << "" << false << "";
         QTest::newRow("Yes, no title") << int(IDYES) << "" << MustHave << true << "Books";
         QTest::newRow("Yes, replace refused") << int(IDYES) << "Shopping list" << Replace << true << "Books";
-        QTest::newRow("No") << int(IDNO) << "Draft" << "" << true << "Books";
-        QTest::newRow("Cancel") << int(IDCANCEL) << "Draft" << "" << false << "Books";
+        QTest::newRow("No") << int(IDNO) << "Draft"
+                            << "" << true << "Books";
+        QTest::newRow("Cancel") << int(IDCANCEL) << "Draft"
+                                << "" << false << "Books";
     }
     void unsavedPrompt() {
         QFETCH(int, Answer);
@@ -351,7 +380,8 @@ private slots:
         F.Type("Edit1", Title);
         F.Type("ComboBox2", QStringLiteral("Home"));
         F.Type("Memo1", QStringLiteral("unsaved words"));
-        F.Dialogs.ExpectMessageBox(QStringLiteral("Diziravu"), Modified, TMsgButtons::YesNoCancel, Answer, true);
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Diziravu"), Modified, TMsgButtons::YesNoCancel, Answer,
+                                   true);
         if (SaveStop == MustHave)
             F.Dialogs.ExpectMessage(MustHave);
         else if (SaveStop == Replace)
@@ -389,8 +419,7 @@ private slots:
         F.Type("Memo1", QStringLiteral("text"));
         F.Dialogs.ExpectMessageBox(QStringLiteral("New Jotling"), NotSaved, TMsgButtons::YesNo, Answer);
         QFETCH(bool, MustHaveShown);
-        if (MustHaveShown)
-            F.Dialogs.ExpectMessage(MustHave);
+        if (MustHaveShown) F.Dialogs.ExpectMessage(MustHave);
         F.Click("Button17");
         QCOMPARE(F.Title(), QString());
         QCOMPARE(F.Memo(), QString());
@@ -420,12 +449,15 @@ private slots:
         QTest::addColumn<int>("Answer");
         QTest::addColumn<QByteArray>("After");
         QTest::addColumn<QString>("Status");
-        QTest::newRow("Yes") << "Books" << "" << int(IDYES)
+        QTest::newRow("Yes") << "Books"
+                             << "" << int(IDYES)
                              << Jotling("Shopping list", "eggs,milk,\"brown bread\"", "Home") +
                                     Jotling("Work plan", "\"Call Anna\",Report", "Work") + "\r\n"
                              << Holding(2, true);
-        QTest::newRow("No") << "Books" << "" << int(IDNO) << ThreeInTwo << Holding(3, false);
-        QTest::newRow("untrimmed title") << "Books" << " " << int(IDYES) << ThreeInTwo << Holding(3, false);
+        QTest::newRow("No") << "Books"
+                            << "" << int(IDNO) << ThreeInTwo << Holding(3, false);
+        QTest::newRow("untrimmed title") << "Books"
+                                         << " " << int(IDYES) << ThreeInTwo << Holding(3, false);
     }
     void deleteJotling() {
         QFETCH(QString, Open);
@@ -435,7 +467,8 @@ private slots:
         F.Start();
         F.ClickItem("ListBox1", Open);
         F.Type("Edit1", Extra);
-        F.Dialogs.ExpectMessageBox(QStringLiteral("Delete a Jotling"), SureDelete, TMsgButtons::YesNo, Answer);
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Delete a Jotling"), SureDelete, TMsgButtons::YesNo,
+                                   Answer);
         F.Click("Button4");
         QTEST(F.StoreBytes(), "After");
         QTEST(F.Status(), "Status");
@@ -498,7 +531,8 @@ private slots:
         // world peace x,Home.
         QTest::newRow("exact case") << "world" << false << false << QStringList{"Greeting", "world peace"};
         QTest::newRow("exact case, other case") << "World" << false << false << QStringList{"Again"};
-        QTest::newRow("any case") << "WORLD" << true << false << QStringList{"Again", "Greeting", "world peace"};
+        QTest::newRow("any case") << "WORLD" << true << false
+                                  << QStringList{"Again", "Greeting", "world peace"};
         QTest::newRow("exact case, unique") << "world" << false << true << QStringList{};
         QTest::newRow("any case, unique") << "WORLD" << true << true << QStringList{"Again"};
         QTest::newRow("blanks are searched") << " again" << false << false << QStringList{"Again"};
@@ -509,18 +543,17 @@ private slots:
         QFETCH(QString, Phrase);
         QFETCH(bool, AnyCase);
         QFETCH(bool, Unique);
-        TFixture& F = Fresh(Jotling("Greeting", "\"Hello world\",Second", "Work") +
-                            Jotling("Again", "\"Hello World again\"", "Work") + Jotling("world peace", "x", "Home"));
+        TFixture& F =
+            Fresh(Jotling("Greeting", "\"Hello world\",Second", "Work") +
+                  Jotling("Again", "\"Hello World again\"", "Work") + Jotling("world peace", "x", "Home"));
         F.Start();
         F.ClickItem("ListBox2", QStringLiteral("Work"));
         F.ClickItem("ListBox1", QStringLiteral("Again"));
         F.Type("Memo1", QStringLiteral("edited "));
         F.Click("Button16");
         F.Type("Edit2", Phrase);
-        if (F.Get<QCheckBox>("CheckBox5")->isChecked() != AnyCase)
-            F.Click("CheckBox5");
-        if (F.Get<QCheckBox>("CheckBox6")->isChecked() != Unique)
-            F.Click("CheckBox6");
+        if (F.Get<QCheckBox>("CheckBox5")->isChecked() != AnyCase) F.Click("CheckBox5");
+        if (F.Get<QCheckBox>("CheckBox6")->isChecked() != Unique) F.Click("CheckBox6");
         F.Click("Button15");
         QTEST(F.Items("ListBox1"), "Found");
         QCOMPARE(F.Selected("ListBox1"), QString());
@@ -534,14 +567,19 @@ private slots:
     void hints_data() {
         QTest::addColumn<QString>("Control");
         QTest::addColumn<QString>("Hint");
-        QTest::newRow("button") << "Button3" << "Save - will overwrite or save new";
-        QTest::newRow("editor") << "Memo1" << "Main window";
-        QTest::newRow("no hint") << "Button2" << "";
+        QTest::newRow("button") << "Button3"
+                                << "Save - will overwrite or save new";
+        QTest::newRow("editor") << "Memo1"
+                                << "Main window";
+        QTest::newRow("no hint") << "Button2"
+                                 << "";
         QTest::newRow("disabled control") << "CheckBox2"
                                           << "Information pasted from clipboard when Watch Clipboard active "
                                              "automatically saved ";
-        QTest::newRow("list, through its viewport") << "ListBox1" << "Jotling Titles";
-        QTest::newRow("status line") << "Label1" << "";
+        QTest::newRow("list, through its viewport") << "ListBox1"
+                                                    << "Jotling Titles";
+        QTest::newRow("status line") << "Label1"
+                                     << "";
     }
     void hints() {
         QFETCH(QString, Control);
@@ -605,7 +643,8 @@ private slots:
         F.Type("Edit1", QStringLiteral("T"));
         F.Type("ComboBox2", QStringLiteral("G"));
         F.Type("Memo1", QStringLiteral("text"));
-        for (const char* Button : {"Button3", "Button17", "Button4", "Button16", "Button15", "CheckBox4", "Button5"})
+        for (const char* Button :
+             {"Button3", "Button17", "Button4", "Button16", "Button15", "CheckBox4", "Button5"})
             F.Click(Button);
         F.Form->close();
         QVERIFY(!F.Form->isVisible());

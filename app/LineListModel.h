@@ -1,0 +1,25 @@
+// The rows of the group and title lists: the store's 8-bit lines as they are, shown as text only when a
+// row is drawn, so that a list of a hundred thousand titles costs no conversion and no item objects.
+#pragma once
+
+#include "store/IniFiles32.h"
+
+#include <QAbstractListModel>
+
+class TLineListModel final : public QAbstractListModel {
+    Q_OBJECT
+
+  public:
+    using QAbstractListModel::QAbstractListModel;
+
+    /// Replaces every row; views lose their selection.
+    void SetLines(TLineList Lines);
+    /// The rows as stored, in display order.
+    const TLineList& Lines() const { return m_lines; }
+
+    int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
+
+  private:
+    TLineList m_lines;
+};

@@ -1,0 +1,148 @@
+// Times the main window on stores of 10,000 and 100,000 jotlings, offscreen: start-up of a fresh process
+// to the window shown with its lists filled, the list refresh, ticking "ALL" and a search for a common
+// word. Prints "name value" lines (milliseconds, medians), then the 100k/10k ratios, which show whether
+// any path grows faster than the store.
+#include "app/ScriptedDialogs.h"
+#include "app/TrayIcon.h"
+#include "app/unit2.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace {
+
+const char* const Words[] = {"apple",  "river",  "stone",  "paper",  "cloud",  "garden", "window", "letter",
+                             "orange", "silver", "market", "bridge", "winter", "summer", "candle", "pocket"};
+
+// A store as the program writes it: an empty line, the header, Data, Group. Every third jotling holds
+// the word "meeting", the search's common word.
+QByteArray MakeStore(int Count) {
+    QByteArray Out;
+    Out.reserve(Count * 90);
+    unsigned Seed = 12345;
+    auto Next = [&Seed] { return (Seed = Seed * 1103515245u + 12345u) >> 8; };
+    for (int I = 0; I < Count; ++I) {
+        const char* A = Words[Next() % 16];
+        const char* B = Words[Next() % 16];
+        Out += "\r\n[" + QByteArray(A) + " note " + QByteArray::number(I) + "]\r\n";
+        Out += "Data=\"" + QByteArray(B) + " and " + QByteArray(A) + "\"," +
+               (I % 3 == 0 ? QByteArray("\"team meeting at ten\"") : QByteArray("\"nothing more\"")) + "\r\n";
+        Out += "Group=" + QByteArray(Words[I % 16]) + " " + QByteArray::number(I % 5) + "\r\n";
+    }
+    return Out;
+}
+
+double Median(std::vector<double> V) {
+    std::sort(V.begin(), V.end());
+    return V[V.size() / 2];
+}
+
+double TimeMs(const std::function<void()>& Action) {
+    QElapsedTimer Clock;
+    Clock.start();
+    Action();
+    QCoreApplication::processEvents();
+    return static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+}
+
+// The child process of the start-up figure: build and show the window, report, leave at once.
+int StartupChild(const QString& ExeName) {
+    int Argc = 1;
+    char Name[] = "bench_app";
+    char* Argv[] = {Name, nullptr};
+    QApplication App(Argc, Argv);
+    TScriptedDialogs Dialogs;
+    TFakeTrayIcon Tray;
+    TForm1 Form(ExeName.toStdString(), Dialogs, Tray);
+    Form.show();
+    if (!QTest::qWaitForWindowExposed(&Form)) return 1;
+    QCoreApplication::processEvents();
+    std::printf("ready %d\n", Form.findChild<QListView*>(QStringLiteral("ListBox1"))->model()->rowCount());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+double StartupMs(const QString& ExeName) {
+    QProcess Child;
+    QElapsedTimer Clock;
+    Clock.start();
+    Child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup"), ExeName});
+    if (!Child.waitForReadyRead(60000)) return -1;
+    const double Ms = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+    Child.waitForFinished(60000);
+    return Ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && std::string(argv[1]) == "--startup")
+        return StartupChild(QString::fromLocal8Bit(argv[2]));
+
+    QApplication App(argc, argv);
+    std::map<std::string, double> Figures;
+    for (int Count : {10000, 100000}) {
+        const std::string Size = Count == 10000 ? "10k" : "100k";
+        QTemporaryDir Dir;
+        const QString ExeName = Dir.filePath(QStringLiteral("zivevide"));
+        {
+            QFile Store(ExeName + QStringLiteral(".ini"));
+            if (!Store.open(QIODevice::WriteOnly)) return 1;
+            Store.write(MakeStore(Count));
+        }
+        std::vector<double> Startup;
+        for (int Run = 0; Run < 5; ++Run)
+            Startup.push_back(StartupMs(ExeName));
+
+        TScriptedDialogs Dialogs;
+        TFakeTrayIcon Tray;
+        TForm1 Form(ExeName.toStdString(), Dialogs, Tray);
+        Form.show();
+        if (!QTest::qWaitForWindowExposed(&Form)) return 1;
+        auto* All = Form.findChild<QCheckBox*>(QStringLiteral("CheckBox4"));
+        auto* Phrase = Form.findChild<QLineEdit*>(QStringLiteral("Edit2"));
+        auto* Start = Form.findChild<QPushButton*>(QStringLiteral("Button15"));
+        Form.findChild<QPushButton*>(QStringLiteral("Button16"))->click();
+        Phrase->setText(QStringLiteral("meeting"));
+
+        std::vector<double> Refresh, Tick, Search;
+        for (int Run = 0; Run < 5; ++Run) {
+            Refresh.push_back(TimeMs([&Form] { Form.RefreshGroups(); }));
+            Tick.push_back(TimeMs([All] { All->click(); }));
+            All->click();
+            Search.push_back(TimeMs([Start] { Start->click(); }));
+        }
+        Figures["startup_" + Size + "_ms"] = Median(Startup);
+        Figures["refresh_" + Size + "_ms"] = Median(Refresh);
+        Figures["all_" + Size + "_ms"] = Median(Tick);
+        Figures["search_" + Size + "_ms"] = Median(Search);
+        Form.hide();
+    }
+    for (const char* What : {"startup", "refresh", "all", "search"}) {
+        for (const char* Size : {"10k", "100k"}) {
+            const std::string Name = std::string(What) + "_" + Size + "_ms";
+            std::printf("%s %.1f\n", Name.c_str(), Figures[Name]);
+        }
+    }
+    for (const char* What : {"startup", "refresh", "all", "search"}) {
+        const double Ratio = Figures[std::string(What) + "_100k_ms"] / Figures[std::string(What) + "_10k_ms"];
+        std::printf("%s_ratio_100k_10k %.1f\n", What, Ratio);
+    }
+    return 0;
+}

@@ -1,0 +1,155 @@
+// The real program on a virtual X display: a copy of the executable with its store file beside it,
+// found by its window title and worked with the mouse and keyboard through xdotool, as a user would.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QByteArray LfStore =
+    "\n[Shopping list]\nData=eggs,milk\nGroup=Home\n\n[Work plan]\nData=Report\nGroup=Work\n";
+const QByteArray CrLfStore =
+    "\r\n[Shopping list]\r\nData=eggs,milk\r\nGroup=Home\r\n\r\n[Work plan]\r\nData=Report\r\nGroup=Work\r\n";
+
+// Window-relative points of controls: the top bar is 41 high, the left column 257 wide.
+const QPoint ExitButton(38, 20);
+const QPoint SaveButton(538, 62);
+const QPoint GroupField(360, 60);
+const QPoint TitleField(360, 92);
+
+QString Xdotool(const QStringList& Args, int TimeoutMs = 10000) {
+    QProcess P;
+    P.start(QStringLiteral("xdotool"), Args);
+    if (!P.waitForFinished(TimeoutMs)) {
+        P.kill();
+        P.waitForFinished();
+        return QString();
+    }
+    return QString::fromUtf8(P.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class TestExecutable : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::vector<std::unique_ptr<QProcess>> m_running;
+
+    QString Exe() const { return m_dir->filePath(QStringLiteral("zivevide")); }
+    QString Store() const { return m_dir->filePath(QStringLiteral("zivevide.ini")); }
+    QByteArray StoreBytes() const {
+        QFile F(Store());
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<missing>");
+    }
+
+    QProcess* Launch() {
+        auto P = std::make_unique<QProcess>();
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        P->setProcessEnvironment(Env);
+        P->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        P->start(Exe(), {});
+        P->waitForStarted();
+        m_running.push_back(std::move(P));
+        return m_running.back().get();
+    }
+    // The ids of the windows titled "Zivevide 2", waiting for the first one to appear.
+    QStringList Windows() {
+        return Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Zivevide 2$"})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    void ClickAt(const QString& Window, QPoint At) {
+        Xdotool({"mousemove", "--window", Window, QString::number(At.x()), QString::number(At.y())});
+        Xdotool({"click", "1"});
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "no virtual display");
+        QVERIFY2(QFile::exists(QStringLiteral(ZV_EXECUTABLE)), ZV_EXECUTABLE);
+    }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(QFile::copy(QStringLiteral(ZV_EXECUTABLE), Exe()));
+        QFile F(Store());
+        QVERIFY(F.open(QIODevice::WriteOnly));
+        F.write(LfStore);
+    }
+
+    void cleanup() {
+        for (auto& P : m_running) {
+            if (P->state() != QProcess::NotRunning) {
+                P->kill();
+                P->waitForFinished();
+            }
+        }
+        m_running.clear();
+    }
+
+    void saveAndExitLikeAUser() {
+        QProcess* Program = Launch();
+        const QStringList Found = Windows();
+        QCOMPARE(Found.size(), 1);
+        ClickAt(Found.front(), TitleField);
+        Xdotool({"type", "--delay", "20", "Typed title"});
+        ClickAt(Found.front(), GroupField);
+        Xdotool({"type", "--delay", "20", "Typed"});
+        ClickAt(Found.front(), SaveButton);
+        QCOMPARE(StoreBytes(), LfStore); // a new jotling waits in memory
+        ClickAt(Found.front(), ExitButton);
+        QVERIFY(Program->waitForFinished(10000));
+        QCOMPARE(Program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Program->exitCode(), 0);
+        QCOMPARE(StoreBytes(), CrLfStore + "\r\n[Typed title]\r\nData=\r\nGroup=Typed\r\n");
+    }
+
+    void secondStartShowsTheRunningCopy() {
+        QProcess* First = Launch();
+        const QStringList Found = Windows();
+        QCOMPARE(Found.size(), 1);
+        QProcess* Second = Launch();
+        QVERIFY(Second->waitForFinished(10000));
+        QCOMPARE(Second->exitCode(), 0);
+        QCOMPARE(First->state(), QProcess::Running);
+        QCOMPARE(Windows(), Found);
+        ClickAt(Found.front(), ExitButton);
+        QVERIFY(First->waitForFinished(10000));
+        QCOMPARE(StoreBytes(), CrLfStore);
+    }
+
+    void sessionEndWritesTheStore() {
+        QProcess* Program = Launch();
+        QCOMPARE(Windows().size(), 1);
+        Program->terminate();
+        QVERIFY(Program->waitForFinished(10000));
+        QCOMPARE(Program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(StoreBytes(), CrLfStore);
+    }
+};
+
+int main(int argc, char** argv) {
+    // The test needs an X display of its own: it runs itself again under xvfb-run.
+    if (!qEnvironmentVariableIsSet("ZV_UNDER_XVFB")) {
+        setenv("ZV_UNDER_XVFB", "1", 1);
+        std::vector<char*> Args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                                   const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x1024x24")};
+        for (int I = 0; I < argc; ++I)
+            Args.push_back(argv[I]);
+        Args.push_back(nullptr);
+        execvp("xvfb-run", Args.data());
+        perror("xvfb-run");
+        return 1;
+    }
+    QCoreApplication App(argc, argv);
+    TestExecutable Test;
+    return QTest::qExec(&Test, argc, argv);
+}
+
+#include "tst_executable.moc"
