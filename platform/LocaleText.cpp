@@ -247,19 +247,17 @@ bool SameTextIgnoreCase(std::string_view A, std::string_view B) { return Compare
 
 void AppendTextKeyIgnoreCase(std::string_view Text, std::string& Out) {
     thread_local std::u16string U;
+    thread_local std::vector<uint8_t> Key(512);
     ToUtf16(Text, U);
-    const std::size_t Start = Out.size();
-    std::size_t Room = U.size() * 3 + 16;
     for (;;) {
-        Out.resize(Start + Room);
-        int32_t Len = ucol_getSortKey(Collator(), U.data(), static_cast<int32_t>(U.size()),
-                                      reinterpret_cast<uint8_t*>(Out.data() + Start), static_cast<int32_t>(Room));
-        if (Len <= static_cast<int32_t>(Room)) {
+        int32_t Len = ucol_getSortKey(Collator(), U.data(), static_cast<int32_t>(U.size()), Key.data(),
+                                      static_cast<int32_t>(Key.size()));
+        if (Len <= static_cast<int32_t>(Key.size())) {
             // The key ends with a NUL terminator that carries nothing.
-            Out.resize(Start + (Len > 0 ? static_cast<std::size_t>(Len) - 1 : 0));
+            Out.append(reinterpret_cast<const char*>(Key.data()), Len > 0 ? static_cast<std::size_t>(Len) - 1 : 0);
             return;
         }
-        Room = static_cast<std::size_t>(Len);
+        Key.resize(static_cast<std::size_t>(Len));
     }
 }
 

@@ -110,19 +110,22 @@ TLineList TStoreLines::ToList() const {
 // break counts; the text ends at its first NUL. Text holds Size bytes and a NUL after them.
 void TIniFile32::SetLines(Platform::TextBuffer Text, std::size_t Size) {
     const char* P = Text.get();
-    const char* End = static_cast<const char*>(std::memchr(P, '\0', Size + 1));
-    std::size_t Breaks = 0;
-    for (const char* Q = P; Q < End; ++Q) Breaks += (*Q == '\n') | (*Q == '\r');
+    const char* End = P + Size;
     std::vector<TStoreLines::TRef> Refs;
-    Refs.reserve(Breaks + 1);
+    // Generous: memory reserved but never touched costs nothing.
+    Refs.reserve(Size / 8 + 16);
+    // One pass: strcspn stops at CR, LF and at the NUL that ends the text (the buffer's own, or one
+    // inside the file).
     while (P < End) {
         std::size_t Len = std::strcspn(P, "\r\n");
+        if (P[Len] == '\0') {
+            if (Len) Refs.push_back({P, Len});
+            break;
+        }
         Refs.push_back({P, Len});
         P += Len;
-        if (P < End) {
-            if (*P == '\r' && P + 1 < End && P[1] == '\n') ++P;
-            ++P;
-        }
+        if (*P == '\r' && P[1] == '\n') ++P;
+        ++P;
     }
     m_lines.m_refs = std::move(Refs);
     m_lines.m_fileText = std::move(Text);

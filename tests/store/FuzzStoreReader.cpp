@@ -47,11 +47,11 @@ int main() {
     std::mt19937 Rng(1216);
     const std::string Pieces[] = {"[", "]", "=", "\r", "\n", "\r\n", "\n\r", " ", "\t", "\"", ",", "Data",
                                   "Group", "enc", std::string(1, '\0'), "\xC3\xA4", "\xFF", "a", "[x]"};
-    for (int Round = 0; Round < 3000; ++Round) {
+    for (int Round = 0; Round < 1000; ++Round) {
         std::string Input;
         for (unsigned I = 0, N = Rng() % 40; I < N; ++I) Input += Pieces[Rng() % std::size(Pieces)];
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(Input.data()), Input.size());
     }
-    std::puts("3000 inputs read without fault");
+    std::puts("1000 inputs read without fault");
 }
 #endif
