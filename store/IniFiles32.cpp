@@ -67,17 +67,12 @@ bool Contains(std::string_view Text, std::string_view Part) {
 // The file format has no escape for line breaks: a break inside a written line would split it, and
 // the part after the break would leave its key. Each CR LF pair, CR or LF becomes one blank instead.
 std::string OneLine(std::string_view S) {
-    std::string Out(S);
-    if (Out.find_first_of("\r\n") == std::string::npos) return Out;
+    if (S.find_first_of("\r\n") == std::string_view::npos) return std::string(S);
     std::string R;
-    R.reserve(Out.size());
-    for (std::size_t I = 0; I < Out.size(); ++I) {
-        if (Out[I] == '\r' && I + 1 < Out.size() && Out[I + 1] == '\n') {
-            R.push_back(' ');
-            ++I;
-        } else {
-            R.push_back(Out[I] == '\r' || Out[I] == '\n' ? ' ' : Out[I]);
-        }
+    R.reserve(S.size());
+    for (std::size_t I = 0; I < S.size(); ++I) {
+        if (S[I] == '\r' && I + 1 < S.size() && S[I + 1] == '\n') ++I;
+        R.push_back(S[I] == '\r' || S[I] == '\n' ? ' ' : S[I]);
     }
     return R;
 }
