@@ -197,6 +197,11 @@ void TForm1::ConnectHandlers() {
     };
     OnSelect(m_ui->ListBox2, &TForm1::ListBox2Click);
     OnSelect(m_ui->ListBox1, &TForm1::ListBox1Click);
+    // An undo that returns to the unchanged text is still an edit: the flags stay set.
+    connect(m_ui->Memo1, &QPlainTextEdit::modificationChanged, this, [this](bool Modified) {
+        if (!Modified && !m_settingMemo) m_ui->Memo1->document()->setModified(true);
+    });
+    connect(m_ui->Edit1, &QLineEdit::textEdited, this, [this] { m_ui->Edit1->setModified(true); });
     m_trayIcon.OnDblClick = [this] { Guarded([this] { TrayIcon1DblClick(); }); };
     if (auto* App = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(App, &QGuiApplication::commitDataRequest, this, [this] { SessionEnd(); });

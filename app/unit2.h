@@ -113,6 +113,7 @@ class TForm1 final : public QWidget {
     TLineListModel* m_groupModel;
     TLineListModel* m_titleModel;
     bool m_settingLists = false;
+    bool m_settingMemo = false;
     bool m_hintsHooked = false;
     QString m_applicationHint;
 };

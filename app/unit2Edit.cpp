@@ -7,6 +7,7 @@
 #include "ui_unit2.h"
 
 #include <QPlainTextDocumentLayout>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -53,7 +54,10 @@ void TForm1::SetMemoLines(const TLineList& Lines) {
     for (const std::string& Line : Lines)
         Text += Platform::AnsiToQString(Line) + u'\n';
     // Setting the text the editor already holds leaves it and its modified flag alone.
-    if (Text != m_ui->Memo1->toPlainText()) m_ui->Memo1->setPlainText(Text);
+    if (Text != m_ui->Memo1->toPlainText()) {
+        const QScopedValueRollback Setting(m_settingMemo, true);
+        m_ui->Memo1->setPlainText(Text);
+    }
 }
 
 bool TForm1::MemoModified() const {
@@ -61,6 +65,7 @@ bool TForm1::MemoModified() const {
 }
 
 void TForm1::SetMemoModified(bool Modified) {
+    const QScopedValueRollback Setting(m_settingMemo, true);
     m_ui->Memo1->document()->setModified(Modified);
 }
 
@@ -145,6 +150,9 @@ void TForm1::Button4Click() {
 void TForm1::Button5Click() {
     m_ui->Edit1->clear();
     m_ui->Edit1->setModified(false);
-    m_ui->Memo1->clear();
+    {
+        const QScopedValueRollback Setting(m_settingMemo, true);
+        m_ui->Memo1->clear();
+    }
     SetMemoModified(false);
 }

@@ -391,6 +391,22 @@ class TestMainWindow : public QObject {
         QTEST(F.Selected("ListBox1"), "SelectedTitle");
     }
 
+    void undoCountsAsEdit() {
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.ClickItem("ListBox1", QStringLiteral("Books"));
+        F.Type("Memo1", QStringLiteral("x"));
+        QTest::keyClick(F.Get<QWidget>("Memo1"), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(F.Memo(), QStringLiteral("Dune\n"));
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Diziravu"), Modified, TMsgButtons::YesNoCancel, IDCANCEL,
+                                   true);
+        F.ClickItem("ListBox1", QStringLiteral("Shopping list"));
+        F.Type("Edit1", QStringLiteral("y"));
+        QTest::keyClick(F.Get<QWidget>("Edit1"), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(F.Title(), QStringLiteral("Books"));
+        QVERIFY(F.Get<QLineEdit>("Edit1")->isModified());
+    }
+
     void titleFieldAloneDoesNotPrompt() {
         TFixture& F = Fresh(ThreeInTwo);
         F.Start();
