@@ -12,6 +12,7 @@ namespace {
 struct TCodecCase {
     std::string Plain;
     std::string Encoded;
+    friend void PrintTo(const TCodecCase& Case, std::ostream* Out) { *Out << '"' << Case.Encoded << '"'; }
 };
 
 class Base64KnownAnswer : public testing::TestWithParam<TCodecCase> {};
@@ -46,6 +47,7 @@ TEST(Base64, EncodesEveryAlphabetCharacterInPlace) {
 struct TDecodeCase {
     std::string Text;
     std::string Plain;
+    friend void PrintTo(const TDecodeCase& Case, std::ostream* Out) { *Out << "hex " << Hex(Case.Text); }
 };
 
 class Base64LenientDecode : public testing::TestWithParam<TDecodeCase> {};

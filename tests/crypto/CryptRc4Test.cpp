@@ -27,6 +27,7 @@ struct TStreamCase {
     std::string Key;
     std::string Plain;
     std::string Cipher;
+    friend void PrintTo(const TStreamCase& Case, std::ostream* Out) { *Out << "key " << Case.Key; }
 };
 
 class Rc4KnownAnswer : public testing::TestWithParam<TStreamCase> {};
@@ -83,6 +84,7 @@ TEST(Rc4, PassesItsSelfTestAndAnswersItsClassQueries) {
 struct TKeySizeCase {
     std::uint32_t Bits;
     bool Accepted;
+    friend void PrintTo(const TKeySizeCase& Case, std::ostream* Out) { *Out << Case.Bits << " bits"; }
 };
 
 class Rc4KeySize : public testing::TestWithParam<TKeySizeCase> {};

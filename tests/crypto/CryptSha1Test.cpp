@@ -22,6 +22,9 @@ std::string DigestOf(std::string_view Message) {
 struct TDigestCase {
     std::string Message;
     std::string Digest;
+    friend void PrintTo(const TDigestCase& Case, std::ostream* Out) {
+        *Out << Case.Message.size() << " bytes, \"" << Case.Message.substr(0, 8) << "...\"";
+    }
 };
 
 class Sha1KnownAnswer : public testing::TestWithParam<TDigestCase> {};
