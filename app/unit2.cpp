@@ -190,10 +190,20 @@ void TForm1::ConnectHandlers() {
     On(m_ui->Button15, &QPushButton::clicked, &TForm1::Button15Click);
     On(m_ui->CheckBox4, &QCheckBox::clicked, &TForm1::CheckBox4Click);
     // The lists report user clicks and keyboard moves only.
+    // A click on the entry that is already selected counts too (after a search, clicking the selected
+    // group lists its titles again): a press that changed no selection runs the handler itself.
     auto OnSelect = [this](QListView* List, void (TForm1::*Handler)()) {
         connect(List->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, Handler] {
-            if (!m_settingLists) Guarded([this, Handler] { (this->*Handler)(); });
+            if (m_settingLists) return;
+            ++m_userSelections;
+            Guarded([this, Handler] { (this->*Handler)(); });
         });
+        connect(List, &QAbstractItemView::pressed, this, [this, List, Handler](const QModelIndex& Index) {
+            if (!m_settingLists && m_userSelections == m_selectionsAtPress &&
+                List->selectionModel()->isSelected(Index))
+                Guarded([this, Handler] { (this->*Handler)(); });
+        });
+        List->viewport()->installEventFilter(this);
     };
     OnSelect(m_ui->ListBox2, &TForm1::ListBox2Click);
     OnSelect(m_ui->ListBox1, &TForm1::ListBox1Click);
@@ -279,6 +289,9 @@ void TForm1::HintAt(QWidget* Under) {
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == m_ui->Panel2 && Event->type() == QEvent::Resize) LayoutPanel2();
+    if (Event->type() == QEvent::MouseButtonPress &&
+        (Watched == m_ui->ListBox1->viewport() || Watched == m_ui->ListBox2->viewport()))
+        m_selectionsAtPress = m_userSelections;
     // The hint follows the pointer over the window; disabled controls count, so the position is
     // looked up rather than taken from the widget that receives the event.
     if (m_hintsHooked && Watched->isWindowType() && Watched == windowHandle()) {

@@ -113,6 +113,9 @@ class TForm1 final : public QWidget {
     TLineListModel* m_groupModel;
     TLineListModel* m_titleModel;
     bool m_settingLists = false;
+    // Selection changes made by the user, and their number when the last mouse button went down.
+    unsigned m_userSelections = 0;
+    unsigned m_selectionsAtPress = 0;
     bool m_settingMemo = false;
     bool m_hintsHooked = false;
     QString m_applicationHint;

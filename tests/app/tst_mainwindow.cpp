@@ -580,6 +580,30 @@ class TestMainWindow : public QObject {
         QVERIFY(F.Get<QWidget>("Panel5")->isVisible());
     }
 
+    void searchResultUntilRefill() {
+        // A fruitless search empties the title list; clicking the still selected group lists its titles
+        // again, and a Save after another search rebuilds the lists.
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.Click("Button16");
+        F.Type("Edit2", QStringLiteral("zebra"));
+        F.Click("Button15");
+        QCOMPARE(F.Items("ListBox1"), QStringList{});
+        QCOMPARE(F.Selected("ListBox2"), QStringLiteral("Home"));
+        F.ClickItem("ListBox2", QStringLiteral("Home"));
+        QCOMPARE(F.Items("ListBox1"), (QStringList{"Books", "Shopping list"}));
+        F.ClickItem("ListBox1", QStringLiteral("Books"));
+        F.Get<QLineEdit>("Edit2")->clear();
+        F.Type("Edit2", QStringLiteral("Anna"));
+        F.Click("CheckBox6");
+        F.Click("Button15");
+        QCOMPARE(F.Items("ListBox1"), QStringList{"Work plan"});
+        F.Type("Memo1", QStringLiteral("more "));
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Save a Jotling"), Replace, TMsgButtons::YesNo, IDYES);
+        F.Click("Button3");
+        QCOMPARE(F.Items("ListBox1"), (QStringList{"Books", "Shopping list"}));
+    }
+
     void hints_data() {
         QTest::addColumn<QString>("Control");
         QTest::addColumn<QString>("Hint");
