@@ -250,7 +250,7 @@ void TIniFile32::RebuildIndex() {
     m_keys.clear();
     for (std::size_t I = 0; I < m_lines.size(); ++I) {
         std::string_view L = Line(I);
-        if (IsSectionHeader(L)) m_headers.push_back({I, npos});
+        if (IsSectionHeader(L)) m_headers.push_back({I, npos, L});
         if (MayEqualBracketed(L)) m_candidates.push_back(MakeCandidate(I));
     }
     RebuildFirstByKey();
@@ -292,7 +292,7 @@ const std::vector<TIniFile32::THeader>& TIniFile32::ResolvedHeaders() const {
     m_unresolved = 0;
     std::size_t C = 0;
     for (const THeader& H : m_headers) {
-        std::string_view L = Line(H.Pos);
+        std::string_view L = H.Text;
         if (IsExactHeader(L)) {
             while (m_candidates[C].Pos < H.Pos) ++C; // an exact header is always a candidate
             H.Found = m_candidates[FindKey(KeyOf(m_candidates[C]), m_candidates[C].Hash)].Pos;
@@ -324,7 +324,7 @@ void TIniFile32::IndexLine(std::size_t Pos) {
     if (IsSectionHeader(L)) {
         auto At = std::lower_bound(m_headers.begin(), m_headers.end(), Pos,
                                    [](const THeader& H, std::size_t P) { return H.Pos < P; });
-        At = m_headers.insert(At, {Pos, npos});
+        At = m_headers.insert(At, {Pos, npos, L});
         if (m_resolved) {
             At->Found = IsExactHeader(L)
                             ? m_candidates[FindKey(KeyOf(m_candidates[Cand]), m_candidates[Cand].Hash)].Pos
@@ -467,7 +467,7 @@ void TIniFile32::ReadSections(TLineList* Strings) const {
     Strings->clear();
     Strings->reserve(m_headers.size());
     for (const THeader& H : m_headers) {
-        std::string_view L = Line(H.Pos);
+        std::string_view L = H.Text;
         if (IsExactHeader(L)) {
             Strings->emplace_back(L.substr(1, L.size() - 2));
         } else {
@@ -526,7 +526,7 @@ void TIniFile32::ReadSectionsByValue(std::string_view Key, std::string_view Valu
                    (Matching && !Exact && Contained) + (!Matching && Exact && S != Value) +
                    (!Matching && !Exact && !Contained);
         if (Adds) {
-            std::string Name = SectionNameOfHeader(Line(H.Pos));
+            std::string Name = SectionNameOfHeader(H.Text);
             for (int I = 1; I < Adds; ++I) Strings->push_back(Name);
             Strings->push_back(std::move(Name));
         }
@@ -546,7 +546,7 @@ void TIniFile32::Search(std::string_view Phrase, bool AnyCase, bool Unique, TLin
     std::unordered_map<std::size_t, std::string> Shared;
     std::string Text;
     for (const THeader& H : ResolvedHeaders()) {
-        std::string Name = SectionNameOfHeader(Line(H.Pos));
+        std::string Name = SectionNameOfHeader(H.Text);
         if (H.Found == npos) {
             Text.clear();
         } else if (H.Found == H.Pos) {

@@ -136,6 +136,8 @@ private:
         // The position IndexOfSection finds for the name this header lists (npos: none); kept while
         // m_resolved holds.
         mutable std::size_t Found;
+        // The header line itself (line texts never move), so that listing needs no trip through Lines.
+        std::string_view Text;
     };
     struct TCandidate {
         std::size_t Pos;
