@@ -3,6 +3,7 @@
 #include "app/TrayIcon.h"
 #include "app/unit2.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -630,6 +631,28 @@ class TestMainWindow : public QObject {
         QTest::mouseMove(F.Get<QWidget>(Control.toLatin1().constData()));
         QFETCH(QString, Hint);
         QTRY_COMPARE(F.Get<QPlainTextEdit>("Memo2")->toPlainText(), Hint);
+    }
+
+    void tabOrder() {
+        // The search panel is hidden and "Autosave" disabled, so Tab passes them by.
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.Form->activateWindow();
+        F.Get<QWidget>("Button2")->setFocus();
+        QStringList Order;
+        for (int I = 0; I < 26 && Order.size() < 26; ++I) {
+            QWidget* Focus = QApplication::focusWidget();
+            if (Focus && Focus->parentWidget() && qobject_cast<QComboBox*>(Focus->parentWidget()))
+                Focus = Focus->parentWidget();
+            Order << (Focus ? Focus->objectName() : QStringLiteral("<none>"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        const QStringList Designed{"Button2",   "Button4",   "Button5",   "Button6",  "Button7",  "Button8",
+                                   "Button9",   "Button14",  "CheckBox3", "Button16", "Button10", "Button11",
+                                   "Button12",  "Button13",  "Button1",   "ListBox2", "ListBox1", "CheckBox1",
+                                   "CheckBox4", "ComboBox2", "Edit1",     "Memo2",    "Button17", "Button3",
+                                   "Memo1",     "Button2"};
+        QCOMPARE(Order, Designed);
     }
 
     void hideAndTray() {
