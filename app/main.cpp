@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("zivevide"));
     QApplication::setApplicationDisplayName(ApplicationTitle);
     QApplication::setWindowIcon(ProgramIcon());
+    // The program ends when its window closes, not when the last visible window goes: the window may
+    // be hidden in the tray while a message box comes and goes.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     const std::string ExeName = QCoreApplication::applicationFilePath().toStdString();
     TSingleInstance Instance(StorePathOf(ExeName));
@@ -32,6 +35,7 @@ int main(int argc, char** argv) {
     Dialogs.SetMainWindow(&Form1);
     Instance.Listen();
     QObject::connect(&Instance, &TSingleInstance::ShowRequested, &Form1, &TForm1::BringToFront);
+    QObject::connect(&Form1, &TForm1::Closed, &App, &QCoreApplication::quit, Qt::QueuedConnection);
     // The end of the session may come as a signal instead of a close: the store is written, then the
     // program ends.
     TSessionSignals Signals;

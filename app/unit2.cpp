@@ -242,11 +242,13 @@ bool TForm1::FormClose() {
 }
 
 void TForm1::closeEvent(QCloseEvent* Event) {
-    bool Closed = false;
-    if (Guarded([this, &Closed] { Closed = FormClose(); }) && Closed)
+    bool Done = false;
+    if (Guarded([this, &Done] { Done = FormClose(); }) && Done) {
         Event->accept();
-    else
+        emit Closed();
+    } else {
         Event->ignore();
+    }
 }
 
 void TForm1::SessionEnd() {

@@ -57,6 +57,10 @@ class TForm1 final : public QWidget {
     /// Shows the window in front, also when it is hidden or minimised (a second start asks for this).
     void BringToFront();
 
+  signals:
+    /// The window has closed (the store is released): the program ends.
+    void Closed();
+
   protected:
     void closeEvent(QCloseEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
