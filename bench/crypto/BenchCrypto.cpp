@@ -1,7 +1,8 @@
 // Throughput of our SHA-1, RC4 and Base64 against OpenSSL's, on 1 MiB buffers, in one run. Prints
 // "name value" lines: MB/s (10^6 bytes of the 1 MiB input per second of processor time; for decoding,
-// of the 1 MiB it decodes to) and the ratio ours / OpenSSL. Each figure is the best of many runs, ours
-// and OpenSSL's taking turns so that both see the same machine load.
+// of the 1 MiB it decodes to) and the ratio ours / OpenSSL; for SHA-1 also whether our code used the
+// SHA instructions and, if it did, the figures of its portable code. Each figure is the best of many
+// runs, ours and OpenSSL's taking turns so that both see the same machine load.
 #include "crypto/CryptBase64.h"
 #include "crypto/CryptRc4.h"
 #include "crypto/CryptSha1.h"
@@ -90,16 +91,22 @@ int main() {
 
     std::printf("cpu_sha_ni %d\n", CpuHasShaNi() ? 1 : 0);
     std::printf("openssl_sha_ni %d\n", OpenSslUsesShaNi() ? 1 : 0);
+    std::printf("ours_sha_ni %d\n", CryptSha1HardwareAvailable() ? 1 : 0);
 
     TCryptSha1 Sha1(nullptr);
-    Compare(
-        "sha1",
-        [&] {
-            Sha1.BeginDigest();
-            Sha1.AddData(Data);
-            Sha1.EndDigest(Digest);
-        },
-        [&] { SHA1(Raw, BufferSize, reinterpret_cast<unsigned char*>(Digest.data())); }, BufferSize);
+    const auto OurSha1 = [&] {
+        Sha1.BeginDigest();
+        Sha1.AddData(Data);
+        Sha1.EndDigest(Digest);
+    };
+    const auto OpenSslSha1 = [&] { SHA1(Raw, BufferSize, reinterpret_cast<unsigned char*>(Digest.data())); };
+    Compare("sha1", OurSha1, OpenSslSha1, BufferSize);
+    // Our portable code as well, when the SHA instructions did the work above.
+    if (CryptSha1HardwareAvailable()) {
+        CryptSha1UseHardware(false);
+        Compare("sha1_portable", OurSha1, OpenSslSha1, BufferSize);
+        CryptSha1UseHardware(true);
+    }
 
     std::array<std::byte, 20> Key{};
     std::copy_n(Data.begin(), Key.size(), Key.begin());
