@@ -82,10 +82,10 @@ int ReadWholeFile(const std::string& Path, FileBytes& Bytes) {
     int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
     if (Fd < 0) return errno;
     struct stat St;
-    if (::fstat(Fd, &St) != 0 || S_ISDIR(St.st_mode)) {
-        int E = S_ISDIR(St.st_mode) ? EISDIR : errno;
+    int StatError = ::fstat(Fd, &St) != 0 ? errno : S_ISDIR(St.st_mode) ? EISDIR : 0;
+    if (StatError) {
         ::close(Fd);
-        return E;
+        return StatError;
     }
     // Room for the file as fstat sees it, plus a page so that reaching its end needs no copy.
     std::size_t Capacity = static_cast<std::size_t>(St.st_size) + 4096;
@@ -109,39 +109,6 @@ int ReadWholeFile(const std::string& Path, FileBytes& Bytes) {
         Bytes.Size += static_cast<std::size_t>(N);
     }
     Bytes.Data.get()[Bytes.Size] = '\0';
-    ::close(Fd);
-    return 0;
-}
-
-int ReadWholeFile(const std::string& Path, std::string& Data) {
-    int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0) return errno;
-    struct stat St;
-    if (::fstat(Fd, &St) != 0) {
-        int E = errno;
-        ::close(Fd);
-        return E;
-    }
-    if (S_ISDIR(St.st_mode)) {
-        ::close(Fd);
-        return EISDIR;
-    }
-    Data.clear();
-    Data.resize(static_cast<std::size_t>(St.st_size));
-    std::size_t Got = 0;
-    for (;;) {
-        if (Got == Data.size()) Data.resize(Data.size() + 65536); // the file may have grown
-        ssize_t N = ::read(Fd, Data.data() + Got, Data.size() - Got);
-        if (N < 0) {
-            if (errno == EINTR) continue;
-            int E = errno;
-            ::close(Fd);
-            return E;
-        }
-        if (N == 0) break;
-        Got += static_cast<std::size_t>(N);
-    }
-    Data.resize(Got);
     ::close(Fd);
     return 0;
 }

@@ -15,9 +15,6 @@ bool IsPlainFile(const std::string& Path);
 /// Creates an empty file readable and writable by its owner only. Returns 0 or the errno value.
 int CreateEmptyFile(const std::string& Path);
 
-/// Reads the whole file into Data. Returns 0 or the errno value.
-int ReadWholeFile(const std::string& Path, std::string& Data);
-
 /// Releases a TextBuffer.
 struct TextBufferFree {
     std::size_t Capacity = 0;
