@@ -1,5 +1,6 @@
 #include "platform/FileIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,8 +14,10 @@
 namespace Platform {
 namespace {
 
-// Below this size a buffer comes from the heap; above it, from its own populated mapping.
+// Below this size a buffer comes from the heap; above it, from a mapping of its own.
 constexpr std::size_t kMapThreshold = 1 << 20;
+// Files are read in pieces that fit the processor's cache, so a reader can work on each while it is there.
+constexpr std::size_t kReadPiece = 256 * 1024;
 
 bool WriteAll(int Fd, std::string_view Bytes) {
     while (!Bytes.empty()) {
@@ -58,9 +61,11 @@ void TextBufferFree::operator()(char* Data) const noexcept {
 
 TextBuffer AllocateTextBuffer(std::size_t Capacity) {
     if (Capacity >= kMapThreshold) {
-        void* P = ::mmap(nullptr, Capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
-                         -1, 0);
+        void* P = ::mmap(nullptr, Capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (P == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        ::madvise(P, Capacity, MADV_HUGEPAGE);
+#endif
         return TextBuffer(static_cast<char*>(P), TextBufferFree{Capacity});
     }
     return TextBuffer(new char[Capacity], TextBufferFree{0});
@@ -78,7 +83,7 @@ int CreateEmptyFile(const std::string& Path) {
     return 0;
 }
 
-int ReadWholeFile(const std::string& Path, FileBytes& Bytes) {
+int ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& OnChunk) {
     int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
     if (Fd < 0) return errno;
     struct stat St;
@@ -98,7 +103,7 @@ int ReadWholeFile(const std::string& Path, FileBytes& Bytes) {
             Bytes.Data = std::move(Bigger);
             Capacity *= 2;
         }
-        ssize_t N = ::read(Fd, Bytes.Data.get() + Bytes.Size, Capacity - 1 - Bytes.Size);
+        ssize_t N = ::read(Fd, Bytes.Data.get() + Bytes.Size, std::min(Capacity - 1 - Bytes.Size, kReadPiece));
         if (N < 0) {
             if (errno == EINTR) continue;
             int E = errno;
@@ -107,6 +112,7 @@ int ReadWholeFile(const std::string& Path, FileBytes& Bytes) {
         }
         if (N == 0) break;
         Bytes.Size += static_cast<std::size_t>(N);
+        if (OnChunk && !OnChunk(Bytes.Data.get(), Bytes.Size, static_cast<std::size_t>(St.st_size))) break;
     }
     Bytes.Data.get()[Bytes.Size] = '\0';
     ::close(Fd);

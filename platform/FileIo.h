@@ -20,10 +20,11 @@ struct TextBufferFree {
     std::size_t Capacity = 0;
     void operator()(char* Data) const noexcept;
 };
-/// A large block of memory for text, mapped in one go rather than page by page as it is first touched.
+/// A block of memory for a whole file's text. Large blocks are mapped on their own and marked for huge
+/// pages, so that filling them takes a handful of page faults rather than one per four kilobytes.
 using TextBuffer = std::unique_ptr<char, TextBufferFree>;
 
-/// A buffer of Capacity bytes, its pages already present.
+/// A buffer of Capacity bytes, not cleared.
 TextBuffer AllocateTextBuffer(std::size_t Capacity);
 
 /// A whole file's bytes, followed by one NUL byte that is not counted.
@@ -32,8 +33,13 @@ struct FileBytes {
     std::size_t Size = 0;
 };
 
-/// Reads the whole file into Bytes. Returns 0 or the errno value.
-int ReadWholeFile(const std::string& Path, FileBytes& Bytes);
+/// Called after each piece read, while the new bytes are still in the processor's cache, with the
+/// buffer (it moves only if the file grows while being read), the bytes read so far and the size the
+/// file had when opened. Returns false when the rest of the file is not wanted.
+using ChunkRead = std::function<bool(const char* Data, std::size_t Read, std::size_t Expected)>;
+
+/// Reads the whole file into Bytes, a piece at a time. Returns 0 or the errno value.
+int ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& OnChunk = {});
 
 /// Writes Bytes to Fd completely; false with errno set on failure. Replaceable for tests.
 using WriteFn = std::function<bool(int Fd, std::string_view Bytes)>;

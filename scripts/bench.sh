@@ -5,8 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
-for b in build/release/bench/bench_*; do
-  [ -x "$b" ] || continue
+for b in build/release/bench/*/bench_*; do
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "# $(basename "$b")"
   "$b"
 done

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -90,6 +93,21 @@ bool IsExactHeader(std::string_view Line) {
            (Line.size() == 2 || (!IsCtl(Line[1]) && !IsCtl(Line[Line.size() - 2])));
 }
 
+// The first CR, LF or NUL in [P, End), or End. Sixteen bytes at a time where the processor allows.
+const char* FindBreakOrEnd(const char* P, const char* End) {
+#if defined(__SSE2__)
+    const __m128i Cr = _mm_set1_epi8('\r'), Lf = _mm_set1_epi8('\n'), Nul = _mm_setzero_si128();
+    for (; End - P >= 16; P += 16) {
+        __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+        __m128i Hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(Chunk, Cr), _mm_cmpeq_epi8(Chunk, Lf)),
+                                   _mm_cmpeq_epi8(Chunk, Nul));
+        if (int Mask = _mm_movemask_epi8(Hit)) return P + __builtin_ctz(static_cast<unsigned>(Mask));
+    }
+#endif
+    while (P < End && *P != '\r' && *P != '\n' && *P != '\0') ++P;
+    return P;
+}
+
 } // namespace
 
 // ---- Lines --------------------------------------------------------------------------------------------
@@ -101,30 +119,42 @@ TLineList TStoreLines::ToList() const {
     return List;
 }
 
-// Splits the text into lines: a break is CR, LF or CR LF (LF CR is two breaks); a last line without a
-// break counts; the text ends at its first NUL. Text holds Size bytes and a NUL after them.
-void TIniFile32::SetLines(Platform::TextBuffer Text, std::size_t Size) {
-    const char* P = Text.get();
-    const char* End = P + Size;
-    std::vector<TStoreLines::TRef> Refs;
-    // Generous: memory reserved but never touched costs nothing.
-    Refs.reserve(Size / 8 + 16);
-    // One pass: strcspn stops at CR, LF and at the NUL that ends the text (the buffer's own, or one
-    // inside the file).
-    while (P < End) {
-        std::size_t Len = std::strcspn(P, "\r\n");
-        if (P[Len] == '\0') {
-            if (Len) Refs.push_back({P, Len});
+// Lines end at CR, at LF or at CR LF (LF CR is two breaks); a last line without a break counts; the
+// text ends at its first NUL.
+bool TIniFile32::SplitMore(TSplit& Split, const char* Base, std::size_t Avail, bool Final) {
+    if (Base != Split.Base) { // the text moved: take it again from the start
+        ClearLinesAndIndex();
+        Split = TSplit{Base, 0, false};
+    }
+    const char* End = Base + Avail;
+    while (!Split.Ended) {
+        const char* P = Base + Split.From;
+        const char* Q = FindBreakOrEnd(P, End);
+        if (Q == End && !Final) break;
+        // A CR at the end of what has arrived may be the first half of a CR LF.
+        if (Q + 1 == End && *Q == '\r' && !Final) break;
+        if (Q == End || *Q == '\0') {
+            if (Q != P) AddLine(P, static_cast<std::size_t>(Q - P));
+            Split.Ended = true;
             break;
         }
-        Refs.push_back({P, Len});
-        P += Len;
-        if (*P == '\r' && P[1] == '\n') ++P;
-        ++P;
+        AddLine(P, static_cast<std::size_t>(Q - P));
+        Split.From = static_cast<std::size_t>(Q - Base) + (Q[0] == '\r' && Q + 1 < End && Q[1] == '\n' ? 2 : 1);
     }
-    m_lines.m_refs = std::move(Refs);
-    m_lines.m_fileText = std::move(Text);
+    return !Split.Ended;
+}
+
+void TIniFile32::AddLine(const char* Data, std::size_t Size) {
+    m_lines.m_refs.push_back({Data, Size});
+    IndexLastLine(m_lines.m_refs.size() - 1);
+}
+
+void TIniFile32::ClearLinesAndIndex() {
+    m_lines.m_refs.clear();
     m_lines.m_written.clear();
+    m_headers.clear();
+    m_candidates.clear();
+    m_keys.clear();
 }
 
 // ---- Life cycle and file ------------------------------------------------------------------------------
@@ -155,20 +185,36 @@ void TIniFile32::Destroy() {
 }
 
 void TIniFile32::LoadFile() {
+    ClearLinesAndIndex();
+    TSplit Split;
     Platform::FileBytes Bytes;
-    if (int E = Platform::ReadWholeFile(m_fileName, Bytes)) {
-        throw EFOpenError("Cannot open file \"" + m_fileName + "\". " + Platform::SystemErrorText(E));
-    }
-    SetLines(std::move(Bytes.Data), Bytes.Size);
+    // The lines are split and indexed piece by piece as the file arrives, while each piece is fresh in
+    // the processor's cache: a large store is then read with one pass over memory instead of three.
+    int E = Platform::ReadWholeFile(m_fileName, Bytes, [&](const char* Data, std::size_t Read, std::size_t Expected) {
+        if (m_lines.m_refs.capacity() == 0) {
+            // Generous: memory reserved but never touched costs nothing.
+            m_lines.m_refs.reserve(Expected / 8 + 16);
+            m_headers.reserve(Expected / 32 + 16);
+            m_candidates.reserve(Expected / 32 + 16);
+            m_keys.reserve(Expected / 4 + 64);
+        }
+        return SplitMore(Split, Data, Read, false);
+    });
+    if (E) throw EFOpenError("Cannot open file \"" + m_fileName + "\". " + Platform::SystemErrorText(E));
+    SplitMore(Split, Bytes.Data.get(), Bytes.Size, true);
+    m_lines.m_fileText = std::move(Bytes.Data);
     if (!m_lines.empty() && Line(0).starts_with("enc")) {
         std::string Joined;
         for (std::size_t I = 0; I < m_lines.size(); ++I) Joined.append(Line(I)).append("\r\n");
         std::string Plain = DecryptFileText(Joined, m_password);
         Platform::TextBuffer Text = Platform::AllocateTextBuffer(Plain.size() + 1);
         std::memcpy(Text.get(), Plain.data(), Plain.size() + 1);
-        SetLines(std::move(Text), Plain.size());
+        ClearLinesAndIndex();
+        Split = TSplit{};
+        SplitMore(Split, Text.get(), Plain.size(), true);
+        m_lines.m_fileText = std::move(Text);
     }
-    RebuildIndex();
+    RebuildFirstByKey();
 }
 
 void TIniFile32::WriteLines(std::size_t SkipBegin, std::size_t SkipEnd) {
@@ -248,12 +294,17 @@ void TIniFile32::RebuildIndex() {
     m_headers.clear();
     m_candidates.clear();
     m_keys.clear();
-    for (std::size_t I = 0; I < m_lines.size(); ++I) {
-        std::string_view L = Line(I);
-        if (IsSectionHeader(L)) m_headers.push_back({I, npos, L});
-        if (MayEqualBracketed(L)) m_candidates.push_back(MakeCandidate(I));
-    }
+    for (std::size_t I = 0; I < m_lines.size(); ++I) IndexLastLine(I);
     RebuildFirstByKey();
+}
+
+void TIniFile32::IndexLastLine(std::size_t I) {
+    std::string_view L = Line(I);
+    // Key lines and text start with a plain character: neither a header nor a lookup candidate.
+    auto First = L.empty() ? 0 : static_cast<unsigned char>(L[0]);
+    if (First > 32 && First != '[' && First < 127) return;
+    if (IsSectionHeader(L)) m_headers.push_back({I, npos, L});
+    if (MayEqualBracketed(L)) m_candidates.push_back(MakeCandidate(I));
 }
 
 std::size_t TIniFile32::FindKey(std::string_view Key, std::size_t Hash) const {
@@ -274,7 +325,7 @@ bool TIniFile32::EnterKey(std::size_t I) {
         const TCandidate& C = m_candidates[m_keyTable[S] - 1];
         if (C.Hash == New.Hash && KeyOf(C) == KeyOf(New)) return false;
     }
-    m_keyTable[S] = I + 1;
+    m_keyTable[S] = static_cast<std::uint32_t>(I + 1);
     return true;
 }
 
@@ -287,7 +338,7 @@ void TIniFile32::RebuildFirstByKey() {
     m_resolved = false;
 }
 
-const std::vector<TIniFile32::THeader>& TIniFile32::ResolvedHeaders() const {
+const Platform::BigVector<TIniFile32::THeader>& TIniFile32::ResolvedHeaders() const {
     if (m_resolved) return m_headers;
     m_unresolved = 0;
     std::size_t C = 0;

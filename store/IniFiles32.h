@@ -10,9 +10,11 @@
 #pragma once
 
 #include "crypto/Exception.h"
+#include "platform/BigBlocks.h"
 #include "platform/FileIo.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -65,7 +67,7 @@ private:
         const char* Data;
         std::size_t Size;
     };
-    std::vector<TRef> m_refs;
+    Platform::BigVector<TRef> m_refs;
     Platform::TextBuffer m_fileText;    // the bytes the lines were read from
     std::deque<std::string> m_written;  // lines set since; a deque never moves its elements
 };
@@ -149,14 +151,24 @@ private:
     // Position of the first line equal to "[" + Section + "]" under the lookup comparison, or npos.
     std::size_t FindHeader(std::string_view Section) const;
     // The headers, with Found resolved.
-    const std::vector<THeader>& ResolvedHeaders() const;
+    const Platform::BigVector<THeader>& ResolvedHeaders() const;
     // End (exclusive) of the section whose header stands at position Pos.
     std::size_t SectionEnd(std::size_t Pos) const;
     // The value of Key in the section at header position Pos; false (NIL) if missing or empty.
     bool SectionValue(std::size_t Pos, std::string_view Key, std::string& Value) const;
     std::string SearchText(std::size_t Pos, bool AnyCase) const;
 
-    void SetLines(Platform::TextBuffer Text, std::size_t Size);
+    // Splitting text into lines, piece by piece as it arrives.
+    struct TSplit {
+        const char* Base = nullptr; // the text; the lines point into it
+        std::size_t From = 0;       // start of the line not yet taken
+        bool Ended = false;         // the text's end or a NUL was reached
+    };
+    // Takes the lines that lie wholly within the first Avail bytes at Base (all of them when Final),
+    // appending and indexing each. Returns false once the text has ended.
+    bool SplitMore(TSplit& Split, const char* Base, std::size_t Avail, bool Final);
+    void AddLine(const char* Data, std::size_t Size);
+    void ClearLinesAndIndex();
     std::string_view KeyOf(const TCandidate& C) const { return {m_keys.data() + C.KeyOffset, C.KeySize}; }
     TCandidate MakeCandidate(std::size_t Pos);
     // Index in m_candidates of the first candidate with this key, or npos.
@@ -164,6 +176,8 @@ private:
     // Enters candidate I in the key table unless an earlier one holds its key; true if entered.
     bool EnterKey(std::size_t I);
     void RebuildIndex();
+    // Indexes line I, the last one so far.
+    void IndexLastLine(std::size_t I);
     void RebuildFirstByKey();
     void IndexLine(std::size_t Pos);
     void UnindexLine(std::size_t Pos);
@@ -181,12 +195,12 @@ private:
     // Index: all header lines, ascending; the lines that a section lookup can match (those whose ends
     // could collate as "[" and "]"), ascending, each with its collation key; the first of them for
     // every key; and whether each header's Found is current.
-    std::vector<THeader> m_headers;
-    std::vector<TCandidate> m_candidates;
+    Platform::BigVector<THeader> m_headers;
+    Platform::BigVector<TCandidate> m_candidates;
     std::string m_keys;
     // Open-addressing table over the candidates' keys: 0 for an empty slot, else the index + 1 of the
     // first candidate with that key.
-    std::vector<std::size_t> m_keyTable;
+    Platform::BigVector<std::uint32_t> m_keyTable;
     mutable bool m_resolved = false;
     // Headers whose listed name matched no line when last resolved.
     mutable std::size_t m_unresolved = 0;

@@ -1,6 +1,6 @@
 // Store figures at 1,000, 10,000 and 100,000 jotlings in the program's own layout: load, the main
-// window's refresh, listing sections, adding a jotling, erasing one (with its file write) and the final
-// write. Each size runs in a child process of its own so that its peak memory can be read. Prints
+// window's refresh, listing sections, a search, adding a jotling, erasing one (with its file write) and
+// the final write. Reading figures are the best of a few runs. Each size runs in a child process of its own so that its peak memory can be read. Prints
 // "name value" lines, then each figure's growth from 10k to 100k.
 #include "platform/LocaleText.h"
 #include "store/CommaText.h"
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -67,9 +68,20 @@ std::string GenerateStore(std::size_t Jotlings) {
 
 std::map<std::string, double> Measure(const std::string& Path, std::size_t Jotlings) {
     std::map<std::string, double> F;
+    // Loading, best of three: each store made is released again (which rewrites the same file).
+    // The first load of the process (what start-up pays, one-time set-up of the collator included),
+    // then the best of three.
+    F["load"] = 1e300;
+    for (int I = 0; I < 3; ++I) {
+        auto Started = Clock::now();
+        auto Opened = std::make_unique<TIniFile32>(Path, "");
+        double Took = Ms(Started);
+        if (I == 0) F["load_first"] = Took;
+        F["load"] = std::min(F["load"], Took);
+        Opened->Destroy();
+    }
     auto T = Clock::now();
     TIniFile32 Store(Path, "");
-    F["load"] = Ms(T);
 
     TLineList Groups, Titles;
     F["refresh"] = BestOf(5, [&] {

@@ -49,6 +49,24 @@ TEST(StoreFile, ReadsEveryBreakAndWritesCrLf) {
     }
 }
 
+// A large file arrives in pieces; line breaks that straddle two pieces, and a NUL far into the file,
+// read as they do in a small one.
+TEST(StoreFile, LargeFileReadsTheSameAcrossPieces) {
+    const std::size_t Piece = 256 * 1024;
+    for (std::size_t Shift : {0, 1, 2}) {
+        std::string Text(Piece - 1 - Shift, 'a'); // with no shift, the CR LF straddles two pieces
+        Text += "\r\n[b]\rData=c\n\r";
+        Text += std::string(Piece, 'd');
+        Text += "\r";
+        TLineList Expected{std::string(Piece - 1 - Shift, 'a'), "[b]", "Data=c", "", std::string(Piece, 'd')};
+        TempDir Dir;
+        WriteBytes(Dir.File("s.ini"), Text + std::string(1, '\0') + "after the end\r\n");
+        TIniFile32 Store(Dir.File("s.ini"), "");
+        EXPECT_EQ(Store.Lines().ToList(), Expected) << "shift " << Shift;
+        EXPECT_EQ(Store.ReadString("B", "Data", "none"), "c");
+    }
+}
+
 TEST(StoreFile, MissingFileIsCreatedEmptyForItsOwnerOnly) {
     TempDir Dir;
     const std::string Path = Dir.File("new.ini");
