@@ -19,47 +19,8 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cstdint>
-#include <unordered_set>
 
 namespace {
-
-// A line's place in the case-ignoring order: its collation key, kept in one block for all lines, with
-// the key's first sixteen bytes beside it. Most comparisons end in those bytes, which keeps the sort of a
-// hundred thousand titles within the cache.
-struct TSortEntry {
-    std::uint64_t Head0;
-    std::uint64_t Head1;
-    std::size_t Offset;
-    std::size_t Length;
-    std::size_t Index;
-};
-
-std::uint64_t KeyWord(std::string_view Key, std::size_t At) {
-    std::uint64_t Word = 0;
-    for (std::size_t I = At; I < At + 8; ++I)
-        Word = (Word << 8) | (I < Key.size() ? static_cast<unsigned char>(Key[I]) : 0u);
-    return Word;
-}
-
-// The entries of Lines in the order of their keys, stable for equal keys; Keys receives the key block.
-std::vector<TSortEntry> SortedByKey(const TLineList& Lines, std::string& Keys) {
-    std::vector<TSortEntry> Entries;
-    Entries.reserve(Lines.size());
-    Keys.clear();
-    for (std::size_t I = 0; I < Lines.size(); ++I) {
-        const std::string Key = Platform::TextKeyIgnoreCase(Lines[I]);
-        Entries.push_back({KeyWord(Key, 0), KeyWord(Key, 8), Keys.size(), Key.size(), I});
-        Keys += Key;
-    }
-    const std::string_view Block = Keys;
-    std::stable_sort(Entries.begin(), Entries.end(), [Block](const TSortEntry& A, const TSortEntry& B) {
-        if (A.Head0 != B.Head0) return A.Head0 < B.Head0;
-        if (A.Head1 != B.Head1) return A.Head1 < B.Head1;
-        return Block.substr(A.Offset, A.Length) < Block.substr(B.Offset, B.Length);
-    });
-    return Entries;
-}
 
 QStringList ToQStringList(const TLineList& Lines) {
     QStringList Result;
@@ -73,28 +34,7 @@ const QColor DesignedGrey(128, 128, 128);
 
 } // namespace
 
-void SortUnique(TLineList& Lines) {
-    // Lines equal byte for byte are equal under the comparison as well; dropping them first spares the
-    // collation of every repeated group name.
-    TLineList Distinct;
-    {
-        std::unordered_set<std::string_view> Seen;
-        for (const std::string& Line : Lines)
-            if (Seen.insert(Line).second) Distinct.push_back(Line);
-    }
-    std::string Keys;
-    const std::vector<TSortEntry> Entries = SortedByKey(Distinct, Keys);
-    const std::string_view Block = Keys;
-    TLineList Result;
-    Result.reserve(Distinct.size());
-    const TSortEntry* Last = nullptr;
-    for (const TSortEntry& E : Entries) {
-        if (Last && Block.substr(Last->Offset, Last->Length) == Block.substr(E.Offset, E.Length)) continue;
-        Result.push_back(std::move(Distinct[E.Index]));
-        Last = &E;
-    }
-    Lines = std::move(Result);
-}
+void SortUnique(TLineList& Lines) { Platform::SortUniqueIgnoreCase(Lines); }
 
 std::string StorePathOf(const std::string& ExeName) {
     const std::size_t Slash = ExeName.find_last_of('/');
@@ -339,14 +279,9 @@ void TForm1::FillGroups(const TLineList& Groups) {
 }
 
 void TForm1::FillTitles(TLineList Titles) {
-    std::string Keys;
-    const std::vector<TSortEntry> Entries = SortedByKey(Titles, Keys);
-    TLineList Sorted;
-    Sorted.reserve(Titles.size());
-    for (const TSortEntry& E : Entries)
-        Sorted.push_back(std::move(Titles[E.Index]));
+    Platform::SortIgnoreCase(Titles);
     const QScopedValueRollback Setting(m_settingLists, true);
-    m_titleModel->SetLines(std::move(Sorted));
+    m_titleModel->SetLines(std::move(Titles));
 }
 
 void TForm1::RefreshGroups() {

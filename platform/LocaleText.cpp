@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <unordered_set>
 #include <cstring>
 #include <langinfo.h>
@@ -267,28 +268,77 @@ std::string TextKeyIgnoreCase(std::string_view Text) {
     return Key;
 }
 
+namespace {
+
+// A text's place in the case-ignoring order: its collation key, kept in one block for all texts, with
+// the key's first sixteen bytes beside it. Most comparisons end in those bytes, which keeps a sort of a
+// hundred thousand titles within the cache.
+struct TSortEntry {
+    std::uint64_t Head0;
+    std::uint64_t Head1;
+    std::size_t Offset;
+    std::size_t Length;
+    std::size_t Index;
+};
+
+std::uint64_t KeyWord(std::string_view Key, std::size_t At) {
+    std::uint64_t Word = 0;
+    for (std::size_t I = At; I < At + 8; ++I)
+        Word = (Word << 8) | (I < Key.size() ? static_cast<unsigned char>(Key[I]) : 0u);
+    return Word;
+}
+
+// The entries of Items in the order of their keys, stable for equal keys; Keys receives the key block.
+std::vector<TSortEntry> SortedByKey(const std::vector<std::string>& Items, std::string& Keys) {
+    std::vector<TSortEntry> Entries;
+    Entries.reserve(Items.size());
+    Keys.clear();
+    for (std::size_t I = 0; I < Items.size(); ++I) {
+        const std::size_t Offset = Keys.size();
+        AppendTextKeyIgnoreCase(Items[I], Keys);
+        const std::string_view Key = std::string_view(Keys).substr(Offset);
+        Entries.push_back({KeyWord(Key, 0), KeyWord(Key, 8), Offset, Key.size(), I});
+    }
+    const std::string_view Block = Keys;
+    std::stable_sort(Entries.begin(), Entries.end(), [Block](const TSortEntry& A, const TSortEntry& B) {
+        if (A.Head0 != B.Head0) return A.Head0 < B.Head0;
+        if (A.Head1 != B.Head1) return A.Head1 < B.Head1;
+        return Block.substr(A.Offset, A.Length) < Block.substr(B.Offset, B.Length);
+    });
+    return Entries;
+}
+
+} // namespace
+
 void SortIgnoreCase(std::vector<std::string>& Items) {
-    // One sort key per item, then byte comparisons: far cheaper than collating pairs again and again.
-    std::vector<std::pair<std::string, std::size_t>> Keyed;
-    Keyed.reserve(Items.size());
-    for (std::size_t I = 0; I < Items.size(); ++I) Keyed.emplace_back(TextKeyIgnoreCase(Items[I]), I);
-    std::stable_sort(Keyed.begin(), Keyed.end(),
-                     [](const auto& A, const auto& B) { return A.first < B.first; });
+    std::string Keys;
     std::vector<std::string> Sorted;
     Sorted.reserve(Items.size());
-    for (auto& K : Keyed) Sorted.push_back(std::move(Items[K.second]));
+    for (const TSortEntry& E : SortedByKey(Items, Keys)) Sorted.push_back(std::move(Items[E.Index]));
     Items = std::move(Sorted);
 }
 
 void SortUniqueIgnoreCase(std::vector<std::string>& Items) {
-    std::unordered_set<std::string_view> Seen;
+    // Texts equal byte for byte are equal under the comparison as well; dropping them first spares the
+    // collation of every repeated group name.
     std::vector<std::string> Distinct;
-    for (auto& Item : Items) {
-        if (Seen.insert(Item).second) Distinct.push_back(Item);
+    {
+        std::unordered_set<std::string_view> Seen;
+        for (const std::string& Item : Items)
+            if (Seen.insert(Item).second) Distinct.push_back(Item);
     }
-    SortIgnoreCase(Distinct);
-    Distinct.erase(std::unique(Distinct.begin(), Distinct.end(), SameTextIgnoreCase), Distinct.end());
-    Items = std::move(Distinct);
+    std::string Keys;
+    std::vector<std::string> Result;
+    Result.reserve(Distinct.size());
+    const std::vector<TSortEntry> Entries = SortedByKey(Distinct, Keys);
+    const std::string_view Block = Keys;
+    const TSortEntry* Last = nullptr;
+    for (const TSortEntry& E : Entries) {
+        if (Last && Block.substr(Last->Offset, Last->Length) == Block.substr(E.Offset, E.Length)) continue;
+        Result.push_back(std::move(Distinct[E.Index]));
+        Last = &E;
+    }
+    Items = std::move(Result);
 }
 
 } // namespace Platform
