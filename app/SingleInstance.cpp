@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <unistd.h>
@@ -27,13 +28,18 @@ const QByteArray ShowCommand = "show\n";
 
 TSingleInstance::TSingleInstance(const std::string& StorePath, QObject* Parent) : QObject(Parent) {
     const QString Absolute = QFileInfo(QString::fromStdString(StorePath)).absoluteFilePath();
-    m_serverName = QStringLiteral("zivevide2-%1-%2").arg(getuid()).arg(PathTag(Absolute.toStdString()));
+    // The user's own runtime folder (mode 0700), not the shared temporary folder, where another user
+    // could take the names first and keep the program from starting.
+    QString Folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (Folder.isEmpty()) Folder = QDir::tempPath();
+    m_serverName = QDir(Folder).filePath(
+        QStringLiteral("zivevide2-%1-%2").arg(getuid()).arg(PathTag(Absolute.toStdString())));
 }
 
 TSingleInstance::~TSingleInstance() = default;
 
 bool TSingleInstance::TryLock() {
-    m_lock = std::make_unique<QLockFile>(QDir::temp().filePath(m_serverName + QStringLiteral(".lock")));
+    m_lock = std::make_unique<QLockFile>(m_serverName + QStringLiteral(".lock"));
     // A lock left by a copy that crashed is taken over (QLockFile checks whether its process lives).
     m_lock->setStaleLockTime(0);
     return m_lock->tryLock(0);

@@ -1,6 +1,7 @@
 // One running copy per store file: two copies would each write their own jotlings over the other's at
-// close. The first copy holds a lock file and listens on a local socket, both named after the store
-// path; a later copy asks it over the socket to show its window and ends.
+// close. The first copy holds a lock file and listens on a local socket, both in the user's runtime
+// folder and named after the store path; a later copy asks it over the socket to show its window and
+// ends.
 #pragma once
 
 #include <QLockFile>
@@ -26,7 +27,7 @@ class TSingleInstance final : public QObject {
     /// Asks the running copy to show its window, waiting up to TimeoutMs for it to answer.
     bool ActivateRunning(int TimeoutMs);
 
-    /// The local socket name for the store path (also the stem of the lock file).
+    /// The local socket's path for the store path (also the stem of the lock file).
     const QString& ServerName() const { return m_serverName; }
 
   signals:
