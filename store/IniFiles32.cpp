@@ -87,6 +87,12 @@ void RequireStrings(const TLineList* Strings, int Line) {
     }
 }
 
+// The name a header line lists: trimmed, first and last character removed, trimmed again.
+std::string_view ListedName(std::string_view Line) {
+    std::string_view T = Trim(Line);
+    return T.size() < 2 ? std::string_view{} : Trim(T.substr(1, T.size() - 2));
+}
+
 // A header written exactly as "[" + name + "]": its own line is the probe that finds it.
 bool IsExactHeader(std::string_view Line) {
     return Line.size() >= 2 && Line.front() == '[' && Line.back() == ']' &&
@@ -155,6 +161,7 @@ void TIniFile32::ClearLinesAndIndex() {
     m_headers.clear();
     m_candidates.clear();
     m_keys.clear();
+    m_names.clear();
 }
 
 // ---- Life cycle and file ------------------------------------------------------------------------------
@@ -197,6 +204,7 @@ void TIniFile32::LoadFile() {
             m_headers.reserve(Expected / 32 + 16);
             m_candidates.reserve(Expected / 32 + 16);
             m_keys.reserve(Expected / 4 + 64);
+            m_names.reserve(Expected / 8 + 64);
         }
         return SplitMore(Split, Data, Read, false);
     });
@@ -274,13 +282,16 @@ std::string TIniFile32::ValueOfLine(std::string_view Line, std::string_view Key)
     return std::string(ValueView(Line, Key));
 }
 
-std::string TIniFile32::SectionNameOfHeader(std::string_view Line) {
-    std::string_view T = Trim(Line);
-    if (T.size() < 2) return {};
-    return std::string(Trim(T.substr(1, T.size() - 2)));
-}
+std::string TIniFile32::SectionNameOfHeader(std::string_view Line) { return std::string(ListedName(Line)); }
 
 // ---- Index --------------------------------------------------------------------------------------------
+
+TIniFile32::THeader TIniFile32::MakeHeader(std::size_t Pos) {
+    THeader H{Pos, npos, m_names.size(), 0};
+    m_names.append(ListedName(Line(Pos)));
+    H.NameSize = m_names.size() - H.NameOffset;
+    return H;
+}
 
 TIniFile32::TCandidate TIniFile32::MakeCandidate(std::size_t Pos) {
     TCandidate C{Pos, 0, m_keys.size(), 0};
@@ -294,6 +305,7 @@ void TIniFile32::RebuildIndex() {
     m_headers.clear();
     m_candidates.clear();
     m_keys.clear();
+    m_names.clear();
     for (std::size_t I = 0; I < m_lines.size(); ++I) IndexLastLine(I);
     RebuildFirstByKey();
 }
@@ -303,7 +315,7 @@ void TIniFile32::IndexLastLine(std::size_t I) {
     // Key lines and text start with a plain character: neither a header nor a lookup candidate.
     auto First = L.empty() ? 0 : static_cast<unsigned char>(L[0]);
     if (First > 32 && First != '[' && First < 127) return;
-    if (IsSectionHeader(L)) m_headers.push_back({I, npos, L});
+    if (IsSectionHeader(L)) m_headers.push_back(MakeHeader(I));
     if (MayEqualBracketed(L)) m_candidates.push_back(MakeCandidate(I));
 }
 
@@ -343,12 +355,12 @@ const Platform::BigVector<TIniFile32::THeader>& TIniFile32::ResolvedHeaders() co
     m_unresolved = 0;
     std::size_t C = 0;
     for (const THeader& H : m_headers) {
-        std::string_view L = H.Text;
+        std::string_view L = Line(H.Pos);
         if (IsExactHeader(L)) {
             while (m_candidates[C].Pos < H.Pos) ++C; // an exact header is always a candidate
             H.Found = m_candidates[FindKey(KeyOf(m_candidates[C]), m_candidates[C].Hash)].Pos;
         } else {
-            H.Found = FindHeader(SectionNameOfHeader(L));
+            H.Found = FindHeader(NameOf(H));
         }
         m_unresolved += H.Found == npos;
     }
@@ -375,11 +387,11 @@ void TIniFile32::IndexLine(std::size_t Pos) {
     if (IsSectionHeader(L)) {
         auto At = std::lower_bound(m_headers.begin(), m_headers.end(), Pos,
                                    [](const THeader& H, std::size_t P) { return H.Pos < P; });
-        At = m_headers.insert(At, {Pos, npos, L});
+        At = m_headers.insert(At, MakeHeader(Pos));
         if (m_resolved) {
             At->Found = IsExactHeader(L)
                             ? m_candidates[FindKey(KeyOf(m_candidates[Cand]), m_candidates[Cand].Hash)].Pos
-                            : FindHeader(SectionNameOfHeader(L));
+                            : FindHeader(NameOf(*At));
             m_unresolved += At->Found == npos;
         }
     }
@@ -517,14 +529,7 @@ void TIniFile32::ReadSections(TLineList* Strings) const {
     RequireStrings(Strings, 479);
     Strings->clear();
     Strings->reserve(m_headers.size());
-    for (const THeader& H : m_headers) {
-        std::string_view L = H.Text;
-        if (IsExactHeader(L)) {
-            Strings->emplace_back(L.substr(1, L.size() - 2));
-        } else {
-            Strings->push_back(SectionNameOfHeader(L));
-        }
-    }
+    for (const THeader& H : m_headers) Strings->emplace_back(NameOf(H));
 }
 
 void TIniFile32::ReadKeyValues(std::string_view Key, TLineList* Strings) const {
@@ -577,7 +582,7 @@ void TIniFile32::ReadSectionsByValue(std::string_view Key, std::string_view Valu
                    (Matching && !Exact && Contained) + (!Matching && Exact && S != Value) +
                    (!Matching && !Exact && !Contained);
         if (Adds) {
-            std::string Name = SectionNameOfHeader(H.Text);
+            std::string Name = std::string(NameOf(H));
             for (int I = 1; I < Adds; ++I) Strings->push_back(Name);
             Strings->push_back(std::move(Name));
         }
@@ -597,7 +602,7 @@ void TIniFile32::Search(std::string_view Phrase, bool AnyCase, bool Unique, TLin
     std::unordered_map<std::size_t, std::string> Shared;
     std::string Text;
     for (const THeader& H : ResolvedHeaders()) {
-        std::string Name = SectionNameOfHeader(H.Text);
+        std::string Name = std::string(NameOf(H));
         if (H.Found == npos) {
             Text.clear();
         } else if (H.Found == H.Pos) {

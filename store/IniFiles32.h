@@ -138,8 +138,9 @@ private:
         // The position IndexOfSection finds for the name this header lists (npos: none); kept while
         // m_resolved holds.
         mutable std::size_t Found;
-        // The header line itself (line texts never move), so that listing needs no trip through Lines.
-        std::string_view Text;
+        // The name it lists, in m_names: the names lie together in file order, so that listing them
+        // reads one short run of memory instead of visiting every header line.
+        std::size_t NameOffset, NameSize;
     };
     struct TCandidate {
         std::size_t Pos;
@@ -170,6 +171,8 @@ private:
     void AddLine(const char* Data, std::size_t Size);
     void ClearLinesAndIndex();
     std::string_view KeyOf(const TCandidate& C) const { return {m_keys.data() + C.KeyOffset, C.KeySize}; }
+    std::string_view NameOf(const THeader& H) const { return {m_names.data() + H.NameOffset, H.NameSize}; }
+    THeader MakeHeader(std::size_t Pos);
     TCandidate MakeCandidate(std::size_t Pos);
     // Index in m_candidates of the first candidate with this key, or npos.
     std::size_t FindKey(std::string_view Key, std::size_t Hash) const;
@@ -198,6 +201,7 @@ private:
     Platform::BigVector<THeader> m_headers;
     Platform::BigVector<TCandidate> m_candidates;
     std::string m_keys;
+    std::string m_names;
     // Open-addressing table over the candidates' keys: 0 for an empty slot, else the index + 1 of the
     // first candidate with that key.
     Platform::BigVector<std::uint32_t> m_keyTable;

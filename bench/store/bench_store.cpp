@@ -91,6 +91,12 @@ std::map<std::string, double> Measure(const std::string& Path, std::size_t Jotli
     });
     if (Groups.size() != 20 || Titles.empty()) std::fprintf(stderr, "unexpected refresh result\n");
     F["sections"] = BestOf(5, [&] { Store.ReadSections(&Titles); });
+    // Yardstick for listing: only filling a list of as many short names, which any listing must do.
+    const std::size_t Listed = Titles.size();
+    F["listfill"] = BestOf(5, [&] {
+        Titles.clear();
+        for (std::size_t I = 0; I < Listed; ++I) Titles.emplace_back("Shopping 12345");
+    });
     F["search"] = BestOf(5, [&] { Store.Search("world", true, false, &Titles); });
 
     T = Clock::now();
