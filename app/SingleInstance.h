@@ -27,9 +27,6 @@ class TSingleInstance final : public QObject {
     /// Asks the running copy to show its window, waiting up to TimeoutMs for it to answer.
     bool ActivateRunning(int TimeoutMs);
 
-    /// The local socket's path for the store path (also the stem of the lock file).
-    const QString& ServerName() const { return m_serverName; }
-
   signals:
     /// A later copy asked for the window.
     void ShowRequested();
