@@ -119,7 +119,7 @@ int ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& On
     return 0;
 }
 
-ReplaceResult ReplaceFile(const std::string& Path, std::string_view Bytes, const WriteFn& Write) {
+ReplaceResult ReplaceFile(const std::string& Path, std::string_view Bytes, const FileSysCalls& Calls) {
     bool Given = false;
     return ReplaceFile(
         Path,
@@ -128,10 +128,10 @@ ReplaceResult ReplaceFile(const std::string& Path, std::string_view Bytes, const
             Given = true;
             return Bytes;
         },
-        Write);
+        Calls);
 }
 
-ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, const WriteFn& Write) {
+ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, const FileSysCalls& Calls) {
     using Outcome = ReplaceResult::Outcome;
     std::string Target = Path;
     struct stat St;
@@ -163,11 +163,14 @@ ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, co
         return ReplaceResult{O, E};
     };
     if (Exists) {
-        ::fchmod(Fd, St.st_mode & 07777);
+        // A replaced file that silently took the temporary file's owner-only mode would lock out the
+        // others the user shared it with: a mode that cannot be kept fails the replace.
+        const unsigned Mode = St.st_mode & 07777;
+        if ((Calls.Chmod ? Calls.Chmod(Fd, Mode) : ::fchmod(Fd, Mode)) != 0) return Fail(Outcome::CannotCreate);
         if (::geteuid() == 0) (void)!::fchown(Fd, St.st_uid, St.st_gid);
     }
     for (std::string_view Chunk = Source(); !Chunk.empty(); Chunk = Source()) {
-        bool Written = Write ? Write(Fd, Chunk) : WriteAll(Fd, Chunk);
+        bool Written = Calls.Write ? Calls.Write(Fd, Chunk) : WriteAll(Fd, Chunk);
         if (!Written) return Fail(Outcome::WriteFailed);
     }
     if (::fsync(Fd) != 0) return Fail(Outcome::WriteFailed);
@@ -183,6 +186,18 @@ ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, co
     }
     SyncFolder(Folder);
     return {};
+}
+
+bool TPosixFiles::IsPlainFile(const std::string& Path) { return Platform::IsPlainFile(Path); }
+
+int TPosixFiles::CreateEmptyFile(const std::string& Path) { return Platform::CreateEmptyFile(Path); }
+
+int TPosixFiles::ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& OnChunk) {
+    return Platform::ReadWholeFile(Path, Bytes, OnChunk);
+}
+
+ReplaceResult TPosixFiles::ReplaceFile(const std::string& Path, const ChunkSource& Source) {
+    return Platform::ReplaceFile(Path, Source, m_calls);
 }
 
 std::string SystemErrorText(int Error) {

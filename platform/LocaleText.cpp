@@ -7,32 +7,23 @@
 // the byte, so text that is not valid UTF-8 survives a trip through the window.
 #include "platform/LocaleText.h"
 
+#include "base/Exception.h"
+
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
-#include <unicode/uloc.h>
-#include <unicode/ustring.h>
+#include <unicode/utypes.h>
 
 #include <algorithm>
 #include <clocale>
 #include <cstdint>
-#include <unordered_set>
-#include <cstring>
+#include <cstdlib>
 #include <langinfo.h>
-#include <memory>
-#include <stdexcept>
-#include <vector>
+#include <unordered_set>
 
 namespace Platform {
 namespace {
 
 constexpr char16_t kEscapeBase = 0xF700;
-
-struct CollatorCloser {
-    void operator()(UCollator* C) const { ucol_close(C); }
-};
-struct ConverterCloser {
-    void operator()(UConverter* C) const { ucnv_close(C); }
-};
 
 // The locale name ICU should collate by: the user's LC_COLLATE (from the environment when the program
 // has not called setlocale), without its code page suffix.
@@ -53,43 +44,9 @@ std::string CollationLocale() {
     return Locale;
 }
 
-UCollator* Collator() {
-    thread_local std::unique_ptr<UCollator, CollatorCloser> Instance = [] {
-        UErrorCode Status = U_ZERO_ERROR;
-        UCollator* C = ucol_open(CollationLocale().c_str(), &Status);
-        if (U_FAILURE(Status)) {
-            Status = U_ZERO_ERROR;
-            C = ucol_open("", &Status);
-        }
-        if (U_FAILURE(Status)) throw std::runtime_error("ICU collator unavailable");
-        ucol_setStrength(C, UCOL_SECONDARY);
-        ucol_setAttribute(C, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &Status);
-        return std::unique_ptr<UCollator, CollatorCloser>(C);
-    }();
-    return Instance.get();
-}
-
-bool CodePageIsUtf8() {
-    thread_local const bool IsUtf8 = [] {
-        std::string Name = AnsiCodePageName();
-        return Name == "UTF-8";
-    }();
-    return IsUtf8;
-}
-
-UConverter* LegacyConverter() {
-    thread_local std::unique_ptr<UConverter, ConverterCloser> Instance = [] {
-        UErrorCode Status = U_ZERO_ERROR;
-        UConverter* C = ucnv_open(AnsiCodePageName().c_str(), &Status);
-        if (U_FAILURE(Status)) {
-            Status = U_ZERO_ERROR;
-            C = ucnv_open("ISO-8859-1", &Status);
-        }
-        if (U_FAILURE(Status)) throw std::runtime_error("ICU converter unavailable");
-        ucnv_setSubstChars(C, "?", 1, &Status);
-        return std::unique_ptr<UConverter, ConverterCloser>(C);
-    }();
-    return Instance.get();
+[[noreturn]] void ConversionFailed(const char* Direction, const std::string& CodePage, UErrorCode Status) {
+    throw Exception(std::string("Cannot convert text ") + Direction + " the code page " + CodePage + ": " +
+                    u_errorName(Status));
 }
 
 // Length of the valid UTF-8 sequence at P (shortest form, no surrogates), or 0.
@@ -165,21 +122,47 @@ void AppendUtf8(std::string& Out, char32_t Code) {
     }
 }
 
-void ToUtf16(std::string_view Text, std::u16string& Out) {
-    if (CodePageIsUtf8()) {
-        Utf8ToUtf16(Text, Out);
-        return;
+// A text's place in the case-ignoring order: its collation key, kept in one block for all texts, with
+// the key's first sixteen bytes beside it. Most comparisons end in those bytes, which keeps a sort of a
+// hundred thousand titles within the cache.
+struct TSortEntry {
+    std::uint64_t Head0;
+    std::uint64_t Head1;
+    std::size_t Offset;
+    std::size_t Length;
+    std::size_t Index;
+};
+
+std::uint64_t KeyWord(std::string_view Key, std::size_t At) {
+    std::uint64_t Word = 0;
+    for (std::size_t I = At; I < At + 8; ++I)
+        Word = (Word << 8) | (I < Key.size() ? static_cast<unsigned char>(Key[I]) : 0u);
+    return Word;
+}
+
+// The entries of Items in the order of their keys, stable for equal keys; Keys receives the key block.
+std::vector<TSortEntry> SortedByKey(const TLocale& Locale, const std::vector<std::string>& Items, std::string& Keys) {
+    std::vector<TSortEntry> Entries;
+    Entries.reserve(Items.size());
+    Keys.clear();
+    for (std::size_t I = 0; I < Items.size(); ++I) {
+        const std::size_t Offset = Keys.size();
+        Locale.AppendTextKeyIgnoreCase(Items[I], Keys);
+        const std::string_view Key = std::string_view(Keys).substr(Offset);
+        Entries.push_back({KeyWord(Key, 0), KeyWord(Key, 8), Offset, Key.size(), I});
     }
-    UErrorCode Status = U_ZERO_ERROR;
-    Out.resize(Text.size() * 2 + 1);
-    int32_t Len = ucnv_toUChars(LegacyConverter(), Out.data(), static_cast<int32_t>(Out.size()),
-                                Text.data(), static_cast<int32_t>(Text.size()), &Status);
-    Out.resize(U_SUCCESS(Status) ? static_cast<std::size_t>(Len) : 0);
+    const std::string_view Block = Keys;
+    std::stable_sort(Entries.begin(), Entries.end(), [Block](const TSortEntry& A, const TSortEntry& B) {
+        if (A.Head0 != B.Head0) return A.Head0 < B.Head0;
+        if (A.Head1 != B.Head1) return A.Head1 < B.Head1;
+        return Block.substr(A.Offset, A.Length) < Block.substr(B.Offset, B.Length);
+    });
+    return Entries;
 }
 
 } // namespace
 
-std::string AnsiCodePageName() {
+std::string LocaleCodePageName() {
     const char* Name = nl_langinfo(CODESET);
     std::string Codeset = Name ? Name : "";
     // A program that never called setlocale reports ASCII; the environment still names the locale.
@@ -201,15 +184,62 @@ std::string AnsiCodePageName() {
     return Codeset;
 }
 
-std::u16string AnsiToUtf16(std::string_view Text) {
+void TLocale::TCollatorCloser::operator()(UCollator* C) const { ucol_close(C); }
+void TLocale::TConverterCloser::operator()(UConverter* C) const { ucnv_close(C); }
+
+TLocale::TLocale(std::string CodePage) : m_codePage(CodePage.empty() ? LocaleCodePageName() : std::move(CodePage)) {
+    {
+        std::string Upper;
+        for (char C : m_codePage) Upper.push_back(C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C);
+        m_isUtf8 = Upper == "UTF-8" || Upper == "UTF8";
+        if (m_isUtf8) m_codePage = "UTF-8";
+    }
+    UErrorCode Status = U_ZERO_ERROR;
+    UCollator* C = ucol_open(CollationLocale().c_str(), &Status);
+    if (U_FAILURE(Status)) {
+        Status = U_ZERO_ERROR;
+        C = ucol_open("", &Status);
+    }
+    if (U_FAILURE(Status)) throw Exception(std::string("No collation for the locale: ") + u_errorName(Status));
+    m_collator.reset(C);
+    ucol_setStrength(C, UCOL_SECONDARY);
+    ucol_setAttribute(C, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &Status);
+    if (!m_isUtf8) {
+        Status = U_ZERO_ERROR;
+        UConverter* Converter = ucnv_open(m_codePage.c_str(), &Status);
+        if (U_FAILURE(Status))
+            throw Exception("No converter for the code page " + m_codePage + ": " + u_errorName(Status));
+        m_converter.reset(Converter);
+        ucnv_setSubstChars(Converter, "?", 1, &Status);
+    }
+    m_keyScratch.resize(512);
+}
+
+TLocale::~TLocale() = default;
+
+void TLocale::ToUtf16(std::string_view Text, std::u16string& Out) const {
+    if (m_isUtf8) {
+        Utf8ToUtf16(Text, Out);
+        return;
+    }
+    UErrorCode Status = U_ZERO_ERROR;
+    ucnv_resetToUnicode(m_converter.get());
+    Out.resize(Text.size() * 2 + 1);
+    int32_t Len = ucnv_toUChars(m_converter.get(), Out.data(), static_cast<int32_t>(Out.size()), Text.data(),
+                                static_cast<int32_t>(Text.size()), &Status);
+    if (U_FAILURE(Status)) ConversionFailed("from", m_codePage, Status);
+    Out.resize(static_cast<std::size_t>(Len));
+}
+
+std::u16string TLocale::AnsiToUtf16(std::string_view Text) const {
     std::u16string Out;
     ToUtf16(Text, Out);
     return Out;
 }
 
-std::string Utf16ToAnsi(std::u16string_view Text) {
+std::string TLocale::Utf16ToAnsi(std::u16string_view Text) const {
     std::string Out;
-    if (CodePageIsUtf8()) {
+    if (m_isUtf8) {
         Out.reserve(Text.size());
         for (std::size_t I = 0; I < Text.size(); ++I) {
             char32_t C = Text[I];
@@ -228,97 +258,57 @@ std::string Utf16ToAnsi(std::u16string_view Text) {
         return Out;
     }
     UErrorCode Status = U_ZERO_ERROR;
+    ucnv_resetFromUnicode(m_converter.get());
     Out.resize(Text.size() * 4 + 1);
-    int32_t Len = ucnv_fromUChars(LegacyConverter(), Out.data(), static_cast<int32_t>(Out.size()),
-                                  Text.data(), static_cast<int32_t>(Text.size()), &Status);
-    Out.resize(U_SUCCESS(Status) ? static_cast<std::size_t>(Len) : 0);
+    int32_t Len = ucnv_fromUChars(m_converter.get(), Out.data(), static_cast<int32_t>(Out.size()), Text.data(),
+                                  static_cast<int32_t>(Text.size()), &Status);
+    if (U_FAILURE(Status)) ConversionFailed("to", m_codePage, Status);
+    Out.resize(static_cast<std::size_t>(Len));
     return Out;
 }
 
-int CompareTextIgnoreCase(std::string_view A, std::string_view B) {
-    thread_local std::u16string UA, UB;
-    ToUtf16(A, UA);
-    ToUtf16(B, UB);
-    UCollationResult R = ucol_strcoll(Collator(), UA.data(), static_cast<int32_t>(UA.size()), UB.data(),
-                                      static_cast<int32_t>(UB.size()));
+int TLocale::CompareTextIgnoreCase(std::string_view A, std::string_view B) const {
+    ToUtf16(A, m_scratchA);
+    ToUtf16(B, m_scratchB);
+    UCollationResult R = ucol_strcoll(m_collator.get(), m_scratchA.data(), static_cast<int32_t>(m_scratchA.size()),
+                                      m_scratchB.data(), static_cast<int32_t>(m_scratchB.size()));
     return R == UCOL_LESS ? -1 : R == UCOL_GREATER ? 1 : 0;
 }
 
-bool SameTextIgnoreCase(std::string_view A, std::string_view B) { return CompareTextIgnoreCase(A, B) == 0; }
+bool TLocale::SameTextIgnoreCase(std::string_view A, std::string_view B) const {
+    return CompareTextIgnoreCase(A, B) == 0;
+}
 
-void AppendTextKeyIgnoreCase(std::string_view Text, std::string& Out) {
-    thread_local std::u16string U;
-    thread_local std::vector<uint8_t> Key(512);
-    ToUtf16(Text, U);
+void TLocale::AppendTextKeyIgnoreCase(std::string_view Text, std::string& Out) const {
+    ToUtf16(Text, m_scratchA);
     for (;;) {
-        int32_t Len = ucol_getSortKey(Collator(), U.data(), static_cast<int32_t>(U.size()), Key.data(),
-                                      static_cast<int32_t>(Key.size()));
-        if (Len <= static_cast<int32_t>(Key.size())) {
+        int32_t Len = ucol_getSortKey(m_collator.get(), m_scratchA.data(), static_cast<int32_t>(m_scratchA.size()),
+                                      m_keyScratch.data(), static_cast<int32_t>(m_keyScratch.size()));
+        if (Len <= static_cast<int32_t>(m_keyScratch.size())) {
             // The key ends with a NUL terminator that carries nothing.
-            Out.append(reinterpret_cast<const char*>(Key.data()), Len > 0 ? static_cast<std::size_t>(Len) - 1 : 0);
+            Out.append(reinterpret_cast<const char*>(m_keyScratch.data()),
+                       Len > 0 ? static_cast<std::size_t>(Len) - 1 : 0);
             return;
         }
-        Key.resize(static_cast<std::size_t>(Len));
+        m_keyScratch.resize(static_cast<std::size_t>(Len));
     }
 }
 
-std::string TextKeyIgnoreCase(std::string_view Text) {
+std::string TLocale::TextKeyIgnoreCase(std::string_view Text) const {
     std::string Key;
     AppendTextKeyIgnoreCase(Text, Key);
     return Key;
 }
 
-namespace {
-
-// A text's place in the case-ignoring order: its collation key, kept in one block for all texts, with
-// the key's first sixteen bytes beside it. Most comparisons end in those bytes, which keeps a sort of a
-// hundred thousand titles within the cache.
-struct TSortEntry {
-    std::uint64_t Head0;
-    std::uint64_t Head1;
-    std::size_t Offset;
-    std::size_t Length;
-    std::size_t Index;
-};
-
-std::uint64_t KeyWord(std::string_view Key, std::size_t At) {
-    std::uint64_t Word = 0;
-    for (std::size_t I = At; I < At + 8; ++I)
-        Word = (Word << 8) | (I < Key.size() ? static_cast<unsigned char>(Key[I]) : 0u);
-    return Word;
-}
-
-// The entries of Items in the order of their keys, stable for equal keys; Keys receives the key block.
-std::vector<TSortEntry> SortedByKey(const std::vector<std::string>& Items, std::string& Keys) {
-    std::vector<TSortEntry> Entries;
-    Entries.reserve(Items.size());
-    Keys.clear();
-    for (std::size_t I = 0; I < Items.size(); ++I) {
-        const std::size_t Offset = Keys.size();
-        AppendTextKeyIgnoreCase(Items[I], Keys);
-        const std::string_view Key = std::string_view(Keys).substr(Offset);
-        Entries.push_back({KeyWord(Key, 0), KeyWord(Key, 8), Offset, Key.size(), I});
-    }
-    const std::string_view Block = Keys;
-    std::stable_sort(Entries.begin(), Entries.end(), [Block](const TSortEntry& A, const TSortEntry& B) {
-        if (A.Head0 != B.Head0) return A.Head0 < B.Head0;
-        if (A.Head1 != B.Head1) return A.Head1 < B.Head1;
-        return Block.substr(A.Offset, A.Length) < Block.substr(B.Offset, B.Length);
-    });
-    return Entries;
-}
-
-} // namespace
-
-void SortIgnoreCase(std::vector<std::string>& Items) {
+void TLocale::SortIgnoreCase(std::vector<std::string>& Items) const {
     std::string Keys;
     std::vector<std::string> Sorted;
     Sorted.reserve(Items.size());
-    for (const TSortEntry& E : SortedByKey(Items, Keys)) Sorted.push_back(std::move(Items[E.Index]));
+    for (const TSortEntry& E : SortedByKey(*this, Items, Keys)) Sorted.push_back(std::move(Items[E.Index]));
     Items = std::move(Sorted);
 }
 
-void SortUniqueIgnoreCase(std::vector<std::string>& Items) {
+void TLocale::SortUniqueIgnoreCase(std::vector<std::string>& Items) const {
     // Texts equal byte for byte are equal under the comparison as well; dropping them first spares the
     // collation of every repeated group name.
     std::vector<std::string> Distinct;
@@ -330,7 +320,7 @@ void SortUniqueIgnoreCase(std::vector<std::string>& Items) {
     std::string Keys;
     std::vector<std::string> Result;
     Result.reserve(Distinct.size());
-    const std::vector<TSortEntry> Entries = SortedByKey(Distinct, Keys);
+    const std::vector<TSortEntry> Entries = SortedByKey(*this, Distinct, Keys);
     const std::string_view Block = Keys;
     const TSortEntry* Last = nullptr;
     for (const TSortEntry& E : Entries) {

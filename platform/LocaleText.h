@@ -1,41 +1,75 @@
 // Locale-aware text services on ICU: the comparison that ignores letter case (used to find sections,
 // sort lists and remove duplicates) and the conversion between 8-bit text in the locale's code page and
 // UTF-16. Plain C++; no Qt.
+//
+// One TLocale is made by the program after setlocale and handed to everything that compares or
+// converts text. It keeps scratch buffers between calls, so it serves one thread.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+struct UCollator;
+struct UConverter;
+
 namespace Platform {
 
-/// Compares two 8-bit texts by the user's locale without regard to letter case: <0, 0 or >0.
-int CompareTextIgnoreCase(std::string_view A, std::string_view B);
+class TLocale final {
+public:
+    /// The locale the process has set (LC_COLLATE, LC_CTYPE), or the environment's when it set none.
+    /// CodePage, when given, replaces the locale's code page (an ICU converter name). Throws Exception
+    /// when ICU has no collator or no converter for it.
+    explicit TLocale(std::string CodePage = {});
+    ~TLocale();
+    TLocale(const TLocale&) = delete;
+    TLocale& operator=(const TLocale&) = delete;
 
-/// True when CompareTextIgnoreCase(A, B) is 0.
-bool SameTextIgnoreCase(std::string_view A, std::string_view B);
+    /// Compares two 8-bit texts by the locale without regard to letter case: <0, 0 or >0.
+    int CompareTextIgnoreCase(std::string_view A, std::string_view B) const;
+    /// True when CompareTextIgnoreCase(A, B) is 0.
+    bool SameTextIgnoreCase(std::string_view A, std::string_view B) const;
+    /// A byte key: two texts have equal keys exactly when CompareTextIgnoreCase calls them equal.
+    std::string TextKeyIgnoreCase(std::string_view Text) const;
+    /// Appends the key of Text to Out.
+    void AppendTextKeyIgnoreCase(std::string_view Text, std::string& Out) const;
 
-/// A byte key for hashing: two texts have equal keys exactly when CompareTextIgnoreCase calls them equal.
-std::string TextKeyIgnoreCase(std::string_view Text);
+    /// Sorts Items by CompareTextIgnoreCase and keeps the first of each run of equal texts.
+    void SortUniqueIgnoreCase(std::vector<std::string>& Items) const;
+    /// Sorts Items by CompareTextIgnoreCase, keeping the order of equal texts.
+    void SortIgnoreCase(std::vector<std::string>& Items) const;
 
-/// Appends the key of Text to Out.
-void AppendTextKeyIgnoreCase(std::string_view Text, std::string& Out);
+    /// 8-bit text in the code page as UTF-16. In UTF-8 a byte that starts no valid sequence becomes
+    /// the private-use character U+F700 + byte, so converting back restores it. Throws Exception when
+    /// the converter fails.
+    std::u16string AnsiToUtf16(std::string_view Text) const;
+    /// UTF-16 text in the code page; a character the code page lacks becomes its default character
+    /// ("?"), an unpaired surrogate too. Throws Exception when the converter fails.
+    std::string Utf16ToAnsi(std::u16string_view Text) const;
 
-/// Sorts Items by CompareTextIgnoreCase and keeps one of each run of equal texts: the one that came
-/// first. Exact duplicates are dropped before sorting, so a long list of few distinct texts sorts fast.
-void SortUniqueIgnoreCase(std::vector<std::string>& Items);
+    /// The code page's name as ICU knows it ("UTF-8" on current systems).
+    const std::string& CodePageName() const { return m_codePage; }
+    bool CodePageIsUtf8() const { return m_isUtf8; }
 
-/// Sorts Items by CompareTextIgnoreCase, keeping the order of equal texts.
-void SortIgnoreCase(std::vector<std::string>& Items);
+private:
+    void ToUtf16(std::string_view Text, std::u16string& Out) const;
 
-/// Converts 8-bit text in the locale's code page to UTF-16. Bytes that are not valid in the code page
-/// each become one replacement character.
-std::u16string AnsiToUtf16(std::string_view Text);
+    struct TCollatorCloser {
+        void operator()(UCollator* C) const;
+    };
+    struct TConverterCloser {
+        void operator()(UConverter* C) const;
+    };
+    std::string m_codePage;
+    bool m_isUtf8 = true;
+    std::unique_ptr<UCollator, TCollatorCloser> m_collator;
+    std::unique_ptr<UConverter, TConverterCloser> m_converter; // for code pages other than UTF-8
+    mutable std::u16string m_scratchA, m_scratchB;
+    mutable std::vector<unsigned char> m_keyScratch;
+};
 
-/// Converts UTF-16 text to the locale's code page; a character the code page lacks becomes "?".
-std::string Utf16ToAnsi(std::u16string_view Text);
-
-/// The name of the locale's code page as ICU knows it ("UTF-8" on current systems).
-std::string AnsiCodePageName();
+/// The code page of the locale the process has set, or of the environment's when it set none.
+std::string LocaleCodePageName();
 
 } // namespace Platform

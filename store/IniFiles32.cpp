@@ -1,12 +1,15 @@
 #include "store/IniFiles32.h"
 
-#include "platform/FileIo.h"
+#include "platform/BigBlocks.h"
+#include "platform/Files.h"
 #include "platform/LocaleText.h"
 #include "store/CommaText.h"
 #include "store/FileCrypt.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -116,7 +119,69 @@ const char* FindBreakOrEnd(const char* P, const char* End) {
 
 } // namespace
 
+
+// ---- Lines and index ----------------------------------------------------------------------------------
+
+struct TIniFile32::THeader {
+    std::size_t Pos;
+    // The position IndexOfSection finds for the name this header lists (npos: none); kept while
+    // Resolved holds.
+    std::size_t Found;
+    // The name it lists, in Names: the names lie together in file order, so that listing them reads
+    // one short run of memory instead of visiting every header line.
+    std::size_t NameOffset, NameSize;
+};
+
+struct TIniFile32::TCandidate {
+    std::size_t Pos;
+    std::size_t Hash;
+    std::size_t KeyOffset, KeySize; // its collation key, in Keys
+};
+
+// Splitting text into lines, piece by piece as it arrives.
+struct TIniFile32::TSplit {
+    const char* Base = nullptr; // the text; the lines point into it
+    std::size_t From = 0;       // start of the line not yet taken
+    bool Ended = false;         // the text's end or a NUL was reached
+};
+
+struct TStoreData {
+    struct TRef {
+        const char* Data;
+        std::size_t Size;
+    };
+    // The lines: views into the bytes they were read from, or into the lines set since (a deque never
+    // moves its elements).
+    Platform::BigVector<TRef> Refs;
+    Platform::TextBuffer FileText;
+    std::deque<std::string> Written;
+
+    // Index: all header lines, ascending; the lines that a section lookup can match (those whose ends
+    // could collate as "[" and "]"), ascending, each with its collation key; the first of them for
+    // every key; and whether each header's Found is current.
+    Platform::BigVector<TIniFile32::THeader> Headers;
+    Platform::BigVector<TIniFile32::TCandidate> Candidates;
+    std::string Keys;
+    std::string Names;
+    // Open-addressing table over the candidates' keys: 0 for an empty slot, else the index + 1 of the
+    // first candidate with that key.
+    Platform::BigVector<std::uint32_t> KeyTable;
+    bool Resolved = false;
+    // Headers whose listed name matched no line when last resolved.
+    std::size_t Unresolved = 0;
+
+    std::string_view Line(std::size_t I) const { return {Refs[I].Data, Refs[I].Size}; }
+};
+
 // ---- Lines --------------------------------------------------------------------------------------------
+
+std::size_t TStoreLines::size() const { return m_data->Refs.size(); }
+
+std::string_view TStoreLines::operator[](std::size_t I) const { return m_data->Line(I); }
+
+std::string_view TIniFile32::Line(std::size_t I) const { return m_d->Line(I); }
+std::string_view TIniFile32::KeyOf(const TCandidate& C) const { return {m_d->Keys.data() + C.KeyOffset, C.KeySize}; }
+std::string_view TIniFile32::NameOf(const THeader& H) const { return {m_d->Names.data() + H.NameOffset, H.NameSize}; }
 
 TLineList TStoreLines::ToList() const {
     TLineList List;
@@ -151,25 +216,27 @@ bool TIniFile32::SplitMore(TSplit& Split, const char* Base, std::size_t Avail, b
 }
 
 void TIniFile32::AddLine(const char* Data, std::size_t Size) {
-    m_lines.m_refs.push_back({Data, Size});
-    IndexLastLine(m_lines.m_refs.size() - 1);
+    m_d->Refs.push_back({Data, Size});
+    IndexLastLine(m_d->Refs.size() - 1);
 }
 
 void TIniFile32::ClearLinesAndIndex() {
-    m_lines.m_refs.clear();
-    m_lines.m_written.clear();
-    m_headers.clear();
-    m_candidates.clear();
-    m_keys.clear();
-    m_names.clear();
+    m_d->Refs.clear();
+    m_d->Written.clear();
+    m_d->Headers.clear();
+    m_d->Candidates.clear();
+    m_d->Keys.clear();
+    m_d->Names.clear();
 }
 
 // ---- Life cycle and file ------------------------------------------------------------------------------
 
-TIniFile32::TIniFile32(std::string FileName, std::string Password)
-    : m_fileName(std::move(FileName)), m_password(std::move(Password)) {
-    if (!Platform::IsPlainFile(m_fileName)) {
-        if (int E = Platform::CreateEmptyFile(m_fileName)) throw EInOutError(Platform::InOutErrorText(E), E);
+TIniFile32::TIniFile32(std::string FileName, std::string Password, Platform::TFiles& Files,
+                       const Platform::TLocale& Locale)
+    : m_fileName(std::move(FileName)), m_password(std::move(Password)), m_files(Files), m_locale(Locale),
+      m_d(std::make_unique<TStoreData>()), m_linesView(m_d.get()) {
+    if (!m_files.IsPlainFile(m_fileName)) {
+        if (int E = m_files.CreateEmptyFile(m_fileName)) throw EInOutError(Platform::InOutErrorText(E), E);
     }
     LoadFile();
 }
@@ -186,9 +253,19 @@ TIniFile32::~TIniFile32() {
 void TIniFile32::Destroy() {
     if (m_released) return;
     SaveFile();
-    m_lines = TStoreLines();
-    RebuildIndex();
+    ClearLinesAndIndex();
+    m_d->FileText.reset();
+    RebuildFirstByKey();
     m_released = true;
+}
+
+void TIniFile32::ReserveFor(std::size_t Bytes) {
+    // Generous: memory reserved but never touched costs nothing.
+    m_d->Refs.reserve(Bytes / 8 + 16);
+    m_d->Headers.reserve(Bytes / 32 + 16);
+    m_d->Candidates.reserve(Bytes / 32 + 16);
+    m_d->Keys.reserve(Bytes / 4 + 64);
+    m_d->Names.reserve(Bytes / 8 + 64);
 }
 
 void TIniFile32::LoadFile() {
@@ -197,62 +274,82 @@ void TIniFile32::LoadFile() {
     Platform::FileBytes Bytes;
     // The lines are split and indexed piece by piece as the file arrives, while each piece is fresh in
     // the processor's cache: a large store is then read with one pass over memory instead of three.
-    int E = Platform::ReadWholeFile(m_fileName, Bytes, [&](const char* Data, std::size_t Read, std::size_t Expected) {
-        if (m_lines.m_refs.capacity() == 0) {
-            // Generous: memory reserved but never touched costs nothing.
-            m_lines.m_refs.reserve(Expected / 8 + 16);
-            m_headers.reserve(Expected / 32 + 16);
-            m_candidates.reserve(Expected / 32 + 16);
-            m_keys.reserve(Expected / 4 + 64);
-            m_names.reserve(Expected / 8 + 64);
-        }
+    int E = m_files.ReadWholeFile(m_fileName, Bytes, [&](const char* Data, std::size_t Read, std::size_t Expected) {
+        if (m_d->Refs.capacity() == 0) ReserveFor(Expected);
         return SplitMore(Split, Data, Read, false);
     });
     if (E) throw EFOpenError("Cannot open file \"" + m_fileName + "\". " + Platform::SystemErrorText(E));
     SplitMore(Split, Bytes.Data.get(), Bytes.Size, true);
-    m_lines.m_fileText = std::move(Bytes.Data);
-    if (!m_lines.empty() && Line(0).starts_with("enc")) {
-        std::string Joined;
-        for (std::size_t I = 0; I < m_lines.size(); ++I) Joined.append(Line(I)).append("\r\n");
-        std::string Plain = DecryptFileText(Joined, m_password);
-        Platform::TextBuffer Text = Platform::AllocateTextBuffer(Plain.size() + 1);
-        std::memcpy(Text.get(), Plain.data(), Plain.size() + 1);
-        ClearLinesAndIndex();
-        Split = TSplit{};
-        SplitMore(Split, Text.get(), Plain.size(), true);
-        m_lines.m_fileText = std::move(Text);
-    }
+    m_d->FileText = std::move(Bytes.Data);
+    DecryptIfMarked();
     RebuildFirstByKey();
 }
 
-void TIniFile32::WriteLines(std::size_t SkipBegin, std::size_t SkipEnd) {
-    const std::size_t N = m_lines.size();
+void TIniFile32::LoadText(std::string_view Text) {
+    ClearLinesAndIndex();
+    ReserveFor(Text.size());
+    Platform::TextBuffer Copy = Platform::AllocateTextBuffer(Text.size() + 1);
+    std::memcpy(Copy.get(), Text.data(), Text.size());
+    Copy.get()[Text.size()] = '\0';
+    TSplit Split;
+    SplitMore(Split, Copy.get(), Text.size(), true);
+    m_d->FileText = std::move(Copy);
+    DecryptIfMarked();
+    RebuildFirstByKey();
+}
+
+void TIniFile32::DecryptIfMarked() {
+    if (m_d->Refs.empty() || !Line(0).starts_with("enc")) return;
+    std::string Joined;
+    for (std::size_t I = 0; I < m_d->Refs.size(); ++I) Joined.append(Line(I)).append("\r\n");
+    std::string Plain = DecryptFileText(Joined, m_password);
+    Platform::TextBuffer Text = Platform::AllocateTextBuffer(Plain.size() + 1);
+    std::memcpy(Text.get(), Plain.data(), Plain.size() + 1);
+    ClearLinesAndIndex();
+    TSplit Split;
+    SplitMore(Split, Text.get(), Plain.size(), true);
+    m_d->FileText = std::move(Text);
+}
+
+std::function<std::string_view()> TIniFile32::TextPieces(std::size_t SkipBegin, std::size_t SkipEnd) const {
+    const std::size_t N = m_d->Refs.size();
     const std::size_t Skipped = SkipBegin < N ? std::min(SkipEnd, N) - SkipBegin : 0;
-    std::size_t I = 0;
     // Appends lines to Out until it holds at least Limit bytes or the lines run out.
-    auto Fill = [&](std::string& Out, std::size_t Limit) {
+    auto Fill = [this, N, SkipBegin, SkipEnd](std::size_t& I, std::string& Out, std::size_t Limit) {
         while (Out.size() < Limit) {
             if (I == SkipBegin) I = SkipEnd;
             if (I >= N) break;
             Out.append(Line(I++)).append("\r\n");
         }
     };
-    Platform::ReplaceResult Result;
     if (!m_password.empty() && N > Skipped) {
+        std::size_t I = 0;
         std::string Plain;
-        Fill(Plain, npos);
-        Result = Platform::ReplaceFile(m_fileName, EncryptFileText(Plain, m_password) + "\r\n", m_writeHook);
-    } else {
-        // The text goes out in pieces of about a megabyte instead of one copy of the whole file.
-        std::string Buffer;
-        Buffer.reserve((1u << 20) + 4096);
-        auto Source = [&]() -> std::string_view {
-            Buffer.clear();
-            Fill(Buffer, 1u << 20);
-            return Buffer;
+        Fill(I, Plain, npos);
+        auto Whole = std::make_shared<std::string>(EncryptFileText(Plain, m_password) + "\r\n");
+        return [Whole, Given = false]() mutable -> std::string_view {
+            if (Given) return {};
+            Given = true;
+            return *Whole;
         };
-        Result = Platform::ReplaceFile(m_fileName, Source, m_writeHook);
     }
+    // The text goes out in pieces of about a megabyte instead of one copy of the whole file.
+    auto Buffer = std::make_shared<std::string>();
+    Buffer->reserve((1u << 20) + 4096);
+    return [Fill, Buffer, I = std::size_t{0}]() mutable -> std::string_view {
+        Buffer->clear();
+        Fill(I, *Buffer, 1u << 20);
+        return *Buffer;
+    };
+}
+
+void TIniFile32::WriteText(const std::function<void(std::string_view Piece)>& Sink) const {
+    auto Pieces = TextPieces(npos, npos);
+    for (std::string_view Piece = Pieces(); !Piece.empty(); Piece = Pieces()) Sink(Piece);
+}
+
+void TIniFile32::WriteLines(std::size_t SkipBegin, std::size_t SkipEnd) {
+    const Platform::ReplaceResult Result = m_files.ReplaceFile(m_fileName, TextPieces(SkipBegin, SkipEnd));
     switch (Result.Result) {
     case Platform::ReplaceResult::Outcome::Replaced:
         return;
@@ -287,26 +384,26 @@ std::string TIniFile32::SectionNameOfHeader(std::string_view Line) { return std:
 // ---- Index --------------------------------------------------------------------------------------------
 
 TIniFile32::THeader TIniFile32::MakeHeader(std::size_t Pos) {
-    THeader H{Pos, npos, m_names.size(), 0};
-    m_names.append(ListedName(Line(Pos)));
-    H.NameSize = m_names.size() - H.NameOffset;
+    THeader H{Pos, npos, m_d->Names.size(), 0};
+    m_d->Names.append(ListedName(Line(Pos)));
+    H.NameSize = m_d->Names.size() - H.NameOffset;
     return H;
 }
 
 TIniFile32::TCandidate TIniFile32::MakeCandidate(std::size_t Pos) {
-    TCandidate C{Pos, 0, m_keys.size(), 0};
-    Platform::AppendTextKeyIgnoreCase(Line(Pos), m_keys);
-    C.KeySize = m_keys.size() - C.KeyOffset;
+    TCandidate C{Pos, 0, m_d->Keys.size(), 0};
+    m_locale.AppendTextKeyIgnoreCase(Line(Pos), m_d->Keys);
+    C.KeySize = m_d->Keys.size() - C.KeyOffset;
     C.Hash = std::hash<std::string_view>{}(KeyOf(C));
     return C;
 }
 
 void TIniFile32::RebuildIndex() {
-    m_headers.clear();
-    m_candidates.clear();
-    m_keys.clear();
-    m_names.clear();
-    for (std::size_t I = 0; I < m_lines.size(); ++I) IndexLastLine(I);
+    m_d->Headers.clear();
+    m_d->Candidates.clear();
+    m_d->Keys.clear();
+    m_d->Names.clear();
+    for (std::size_t I = 0; I < m_d->Refs.size(); ++I) IndexLastLine(I);
     RebuildFirstByKey();
 }
 
@@ -315,119 +412,118 @@ void TIniFile32::IndexLastLine(std::size_t I) {
     // Key lines and text start with a plain character: neither a header nor a lookup candidate.
     auto First = L.empty() ? 0 : static_cast<unsigned char>(L[0]);
     if (First > 32 && First != '[' && First < 127) return;
-    if (IsSectionHeader(L)) m_headers.push_back(MakeHeader(I));
-    if (MayEqualBracketed(L)) m_candidates.push_back(MakeCandidate(I));
+    if (IsSectionHeader(L)) m_d->Headers.push_back(MakeHeader(I));
+    if (MayEqualBracketed(L)) m_d->Candidates.push_back(MakeCandidate(I));
 }
 
 std::size_t TIniFile32::FindKey(std::string_view Key, std::size_t Hash) const {
-    if (m_keyTable.empty()) return npos;
-    const std::size_t Mask = m_keyTable.size() - 1;
-    for (std::size_t S = Hash & Mask; m_keyTable[S]; S = (S + 1) & Mask) {
-        const TCandidate& C = m_candidates[m_keyTable[S] - 1];
-        if (C.Hash == Hash && KeyOf(C) == Key) return m_keyTable[S] - 1;
+    if (m_d->KeyTable.empty()) return npos;
+    const std::size_t Mask = m_d->KeyTable.size() - 1;
+    for (std::size_t S = Hash & Mask; m_d->KeyTable[S]; S = (S + 1) & Mask) {
+        const TCandidate& C = m_d->Candidates[m_d->KeyTable[S] - 1];
+        if (C.Hash == Hash && KeyOf(C) == Key) return m_d->KeyTable[S] - 1;
     }
     return npos;
 }
 
 bool TIniFile32::EnterKey(std::size_t I) {
-    const TCandidate& New = m_candidates[I];
-    const std::size_t Mask = m_keyTable.size() - 1;
+    const TCandidate& New = m_d->Candidates[I];
+    const std::size_t Mask = m_d->KeyTable.size() - 1;
     std::size_t S = New.Hash & Mask;
-    for (; m_keyTable[S]; S = (S + 1) & Mask) {
-        const TCandidate& C = m_candidates[m_keyTable[S] - 1];
+    for (; m_d->KeyTable[S]; S = (S + 1) & Mask) {
+        const TCandidate& C = m_d->Candidates[m_d->KeyTable[S] - 1];
         if (C.Hash == New.Hash && KeyOf(C) == KeyOf(New)) return false;
     }
-    m_keyTable[S] = static_cast<std::uint32_t>(I + 1);
+    m_d->KeyTable[S] = static_cast<std::uint32_t>(I + 1);
     return true;
 }
 
 // Rebuilds the key table from the candidates, in file order so that the first of each key wins.
 void TIniFile32::RebuildFirstByKey() {
     std::size_t Size = 16;
-    while (Size < 2 * m_candidates.size() + 16) Size *= 2;
-    m_keyTable.assign(Size, 0);
-    for (std::size_t I = 0; I < m_candidates.size(); ++I) EnterKey(I);
-    m_resolved = false;
+    while (Size < 2 * m_d->Candidates.size() + 16) Size *= 2;
+    m_d->KeyTable.assign(Size, 0);
+    for (std::size_t I = 0; I < m_d->Candidates.size(); ++I) EnterKey(I);
+    m_d->Resolved = false;
 }
 
-const Platform::BigVector<TIniFile32::THeader>& TIniFile32::ResolvedHeaders() const {
-    if (m_resolved) return m_headers;
-    m_unresolved = 0;
+void TIniFile32::ResolveHeaders() const {
+    if (m_d->Resolved) return;
+    m_d->Unresolved = 0;
     std::size_t C = 0;
-    for (const THeader& H : m_headers) {
+    for (THeader& H : m_d->Headers) {
         std::string_view L = Line(H.Pos);
         if (IsExactHeader(L)) {
-            while (m_candidates[C].Pos < H.Pos) ++C; // an exact header is always a candidate
-            H.Found = m_candidates[FindKey(KeyOf(m_candidates[C]), m_candidates[C].Hash)].Pos;
+            while (m_d->Candidates[C].Pos < H.Pos) ++C; // an exact header is always a candidate
+            H.Found = m_d->Candidates[FindKey(KeyOf(m_d->Candidates[C]), m_d->Candidates[C].Hash)].Pos;
         } else {
             H.Found = FindHeader(NameOf(H));
         }
-        m_unresolved += H.Found == npos;
+        m_d->Unresolved += H.Found == npos;
     }
-    m_resolved = true;
-    return m_headers;
+    m_d->Resolved = true;
 }
 
 void TIniFile32::IndexLine(std::size_t Pos) {
     std::string_view L = Line(Pos);
     std::size_t Cand = npos;
     if (MayEqualBracketed(L)) {
-        auto At = std::lower_bound(m_candidates.begin(), m_candidates.end(), Pos,
+        auto At = std::lower_bound(m_d->Candidates.begin(), m_d->Candidates.end(), Pos,
                                    [](const TCandidate& C, std::size_t P) { return C.Pos < P; });
-        bool AtEnd = At == m_candidates.end();
-        At = m_candidates.insert(At, MakeCandidate(Pos));
-        Cand = static_cast<std::size_t>(At - m_candidates.begin());
-        if (!AtEnd || 2 * m_candidates.size() + 16 > m_keyTable.size()) {
+        bool AtEnd = At == m_d->Candidates.end();
+        At = m_d->Candidates.insert(At, MakeCandidate(Pos));
+        Cand = static_cast<std::size_t>(At - m_d->Candidates.begin());
+        if (!AtEnd || 2 * m_d->Candidates.size() + 16 > m_d->KeyTable.size()) {
             // Indices moved or the table is full: enter everything again.
             RebuildFirstByKey();
-        } else if (EnterKey(Cand) && m_unresolved > 0) {
-            m_resolved = false; // a header that matched nothing may match this new key
+        } else if (EnterKey(Cand) && m_d->Unresolved > 0) {
+            m_d->Resolved = false; // a header that matched nothing may match this new key
         }
     }
     if (IsSectionHeader(L)) {
-        auto At = std::lower_bound(m_headers.begin(), m_headers.end(), Pos,
+        auto At = std::lower_bound(m_d->Headers.begin(), m_d->Headers.end(), Pos,
                                    [](const THeader& H, std::size_t P) { return H.Pos < P; });
-        At = m_headers.insert(At, MakeHeader(Pos));
-        if (m_resolved) {
+        At = m_d->Headers.insert(At, MakeHeader(Pos));
+        if (m_d->Resolved) {
             At->Found = IsExactHeader(L)
-                            ? m_candidates[FindKey(KeyOf(m_candidates[Cand]), m_candidates[Cand].Hash)].Pos
+                            ? m_d->Candidates[FindKey(KeyOf(m_d->Candidates[Cand]), m_d->Candidates[Cand].Hash)].Pos
                             : FindHeader(NameOf(*At));
-            m_unresolved += At->Found == npos;
+            m_d->Unresolved += At->Found == npos;
         }
     }
 }
 
 void TIniFile32::UnindexLine(std::size_t Pos) {
-    auto H = std::lower_bound(m_headers.begin(), m_headers.end(), Pos,
+    auto H = std::lower_bound(m_d->Headers.begin(), m_d->Headers.end(), Pos,
                               [](const THeader& Head, std::size_t P) { return Head.Pos < P; });
-    if (H != m_headers.end() && H->Pos == Pos) {
-        m_headers.erase(H);
-        m_resolved = false;
+    if (H != m_d->Headers.end() && H->Pos == Pos) {
+        m_d->Headers.erase(H);
+        m_d->Resolved = false;
     }
-    auto C = std::lower_bound(m_candidates.begin(), m_candidates.end(), Pos,
+    auto C = std::lower_bound(m_d->Candidates.begin(), m_d->Candidates.end(), Pos,
                               [](const TCandidate& Cand, std::size_t P) { return Cand.Pos < P; });
-    if (C != m_candidates.end() && C->Pos == Pos) {
-        m_candidates.erase(C);
+    if (C != m_d->Candidates.end() && C->Pos == Pos) {
+        m_d->Candidates.erase(C);
         RebuildFirstByKey();
     }
 }
 
 void TIniFile32::InsertLine(std::size_t Pos, std::string Text) {
-    const std::string& Stored = m_lines.m_written.emplace_back(std::move(Text));
-    auto& Refs = m_lines.m_refs;
+    const std::string& Stored = m_d->Written.emplace_back(std::move(Text));
+    auto& Refs = m_d->Refs;
     Refs.insert(Refs.begin() + static_cast<std::ptrdiff_t>(Pos), {Stored.data(), Stored.size()});
     if (Pos + 1 < Refs.size()) {
         auto Shift = [Pos](std::size_t& P) { P += P != npos && P >= Pos; };
-        for (auto& H : m_headers) Shift(H.Pos), Shift(H.Found);
-        for (auto& C : m_candidates) Shift(C.Pos);
+        for (auto& H : m_d->Headers) Shift(H.Pos), Shift(H.Found);
+        for (auto& C : m_d->Candidates) Shift(C.Pos);
     }
     IndexLine(Pos);
 }
 
 void TIniFile32::ReplaceLine(std::size_t Pos, std::string Text) {
     UnindexLine(Pos);
-    const std::string& Stored = m_lines.m_written.emplace_back(std::move(Text));
-    m_lines.m_refs[Pos] = {Stored.data(), Stored.size()};
+    const std::string& Stored = m_d->Written.emplace_back(std::move(Text));
+    m_d->Refs[Pos] = {Stored.data(), Stored.size()};
     IndexLine(Pos);
 }
 
@@ -435,15 +531,15 @@ std::size_t TIniFile32::FindHeader(std::string_view Section) const {
     std::string Probe;
     Probe.reserve(Section.size() + 2);
     Probe.append("[").append(Section).append("]");
-    std::string Key = Platform::TextKeyIgnoreCase(Probe);
+    std::string Key = m_locale.TextKeyIgnoreCase(Probe);
     std::size_t I = FindKey(Key, std::hash<std::string_view>{}(Key));
-    return I == npos ? npos : m_candidates[I].Pos;
+    return I == npos ? npos : m_d->Candidates[I].Pos;
 }
 
 std::size_t TIniFile32::SectionEnd(std::size_t Pos) const {
-    auto Next = std::upper_bound(m_headers.begin(), m_headers.end(), Pos,
+    auto Next = std::upper_bound(m_d->Headers.begin(), m_d->Headers.end(), Pos,
                                  [](std::size_t P, const THeader& H) { return P < H.Pos; });
-    return Next == m_headers.end() ? m_lines.size() : Next->Pos;
+    return Next == m_d->Headers.end() ? m_d->Refs.size() : Next->Pos;
 }
 
 bool TIniFile32::SectionValue(std::size_t Pos, std::string_view Key, std::string& Value) const {
@@ -471,7 +567,7 @@ std::string TIniFile32::SearchText(std::size_t Pos, bool AnyCase) const {
 
 // ---- Section and key operations -----------------------------------------------------------------------
 
-int TIniFile32::SectionCount() const { return static_cast<int>(m_headers.size()); }
+int TIniFile32::SectionCount() const { return static_cast<int>(m_d->Headers.size()); }
 
 int TIniFile32::IndexOfSection(std::string_view Section) const {
     std::size_t Pos = FindHeader(Section);
@@ -480,7 +576,7 @@ int TIniFile32::IndexOfSection(std::string_view Section) const {
 
 std::string TIniFile32::ReadString(std::string_view Section, std::string_view Key,
                                    std::string_view Default) const {
-    if (m_lines.empty()) return std::string(Default);
+    if (m_d->Refs.empty()) return std::string(Default);
     std::size_t Pos = FindHeader(Section);
     std::string Value;
     if (Pos == npos || !SectionValue(Pos, Key, Value)) return std::string(Default);
@@ -491,9 +587,9 @@ void TIniFile32::WriteString(std::string_view Section, std::string_view Key, std
     const std::string S = OneLine(Section), K = OneLine(Key);
     std::size_t Pos = FindHeader(S);
     if (Pos == npos) {
-        InsertLine(m_lines.size(), "");
-        InsertLine(m_lines.size(), "[" + S + "]");
-        if (!K.empty()) InsertLine(m_lines.size(), K + "=" + OneLine(Value));
+        InsertLine(m_d->Refs.size(), "");
+        InsertLine(m_d->Refs.size(), "[" + S + "]");
+        if (!K.empty()) InsertLine(m_d->Refs.size(), K + "=" + OneLine(Value));
         return;
     }
     if (K.empty()) return;
@@ -513,29 +609,40 @@ void TIniFile32::EraseSection(std::string_view Section) {
     // Write first: when the write fails the lines stay as they were, so the section is not silently
     // lost at the next write that succeeds.
     WriteLines(Pos, End);
+    RemoveLines(Pos, End);
+    if (OnChange) OnChange(this);
+}
+
+bool TIniFile32::RemoveSection(std::string_view Section) {
+    std::size_t Pos = FindHeader(Section);
+    if (Pos == npos) return false;
+    RemoveLines(Pos, SectionEnd(Pos));
+    return true;
+}
+
+void TIniFile32::RemoveLines(std::size_t Pos, std::size_t End) {
     const std::size_t Count = End - Pos;
-    auto& Refs = m_lines.m_refs;
+    auto& Refs = m_d->Refs;
     Refs.erase(Refs.begin() + static_cast<std::ptrdiff_t>(Pos), Refs.begin() + static_cast<std::ptrdiff_t>(End));
     auto Shift = [&](std::size_t P) { return P >= End ? P - Count : P; };
-    std::erase_if(m_headers, [&](const THeader& H) { return H.Pos >= Pos && H.Pos < End; });
-    for (auto& H : m_headers) H.Pos = Shift(H.Pos);
-    std::erase_if(m_candidates, [&](const TCandidate& C) { return C.Pos >= Pos && C.Pos < End; });
-    for (auto& C : m_candidates) C.Pos = Shift(C.Pos);
+    std::erase_if(m_d->Headers, [&](const THeader& H) { return H.Pos >= Pos && H.Pos < End; });
+    for (auto& H : m_d->Headers) H.Pos = Shift(H.Pos);
+    std::erase_if(m_d->Candidates, [&](const TCandidate& C) { return C.Pos >= Pos && C.Pos < End; });
+    for (auto& C : m_d->Candidates) C.Pos = Shift(C.Pos);
     RebuildFirstByKey();
-    if (OnChange) OnChange(this);
 }
 
 void TIniFile32::ReadSections(TLineList* Strings) const {
     RequireStrings(Strings, 479);
     Strings->clear();
-    Strings->reserve(m_headers.size());
-    for (const THeader& H : m_headers) Strings->emplace_back(NameOf(H));
+    Strings->reserve(m_d->Headers.size());
+    for (const THeader& H : m_d->Headers) Strings->emplace_back(NameOf(H));
 }
 
 void TIniFile32::ReadKeyValues(std::string_view Key, TLineList* Strings) const {
     RequireStrings(Strings, 426);
     Strings->clear();
-    for (std::size_t I = 0; I < m_lines.size(); ++I) {
+    for (std::size_t I = 0; I < m_d->Refs.size(); ++I) {
         std::string_view V = ValueView(Line(I), Key);
         if (!V.empty()) Strings->emplace_back(V);
     }
@@ -544,7 +651,7 @@ void TIniFile32::ReadKeyValues(std::string_view Key, TLineList* Strings) const {
 void TIniFile32::ReadSectionValues(std::string_view Section, TLineList* Strings) const {
     RequireStrings(Strings, 650);
     Strings->clear();
-    if (m_lines.empty()) return;
+    if (m_d->Refs.empty()) return;
     std::size_t Pos = FindHeader(Section);
     if (Pos == npos) return;
     for (std::size_t I = Pos + 1, End = SectionEnd(Pos); I < End; ++I) {
@@ -562,7 +669,8 @@ void TIniFile32::ReadSectionsByValue(std::string_view Key, std::string_view Valu
     // Sections listed under a name that resolves to another header share that header's value.
     std::unordered_map<std::size_t, std::string> Shared;
     std::string S;
-    for (const THeader& H : ResolvedHeaders()) {
+    ResolveHeaders();
+    for (const THeader& H : m_d->Headers) {
         if (H.Found == npos) {
             S = "NIL";
         } else if (H.Found == H.Pos) {
@@ -601,7 +709,8 @@ void TIniFile32::Search(std::string_view Phrase, bool AnyCase, bool Unique, TLin
     if (AnyCase) LowerAsciiLetters(Wanted);
     std::unordered_map<std::size_t, std::string> Shared;
     std::string Text;
-    for (const THeader& H : ResolvedHeaders()) {
+    ResolveHeaders();
+    for (const THeader& H : m_d->Headers) {
         std::string Name = std::string(NameOf(H));
         if (H.Found == npos) {
             Text.clear();

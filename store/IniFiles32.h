@@ -9,19 +9,19 @@
 // string per line.
 #pragma once
 
-#include "crypto/Exception.h"
-#include "platform/BigBlocks.h"
-#include "platform/FileIo.h"
+#include "base/Exception.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+namespace Platform {
+class TFiles;
+class TLocale;
+} // namespace Platform
 
 /// An ordered list of 8-bit text lines without line breaks; duplicates allowed.
 using TLineList = std::vector<std::string>;
@@ -52,33 +52,32 @@ class EAssertionFailed : public Exception {
     using Exception::Exception;
 };
 
+/// The lines and their index; defined with the store.
+struct TStoreData;
+
 /// The store's lines, read-only: views that stay valid until the store changes them.
 class TStoreLines {
 public:
-    std::size_t size() const { return m_refs.size(); }
-    bool empty() const { return m_refs.empty(); }
-    std::string_view operator[](std::size_t I) const { return {m_refs[I].Data, m_refs[I].Size}; }
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    std::string_view operator[](std::size_t I) const;
     /// A copy of the lines as a line list.
     TLineList ToList() const;
 
 private:
     friend class TIniFile32;
-    struct TRef {
-        const char* Data;
-        std::size_t Size;
-    };
-    Platform::BigVector<TRef> m_refs;
-    Platform::TextBuffer m_fileText;    // the bytes the lines were read from
-    std::deque<std::string> m_written;  // lines set since; a deque never moves its elements
+    explicit TStoreLines(const TStoreData* Data) : m_data(Data) {}
+    const TStoreData* m_data;
 };
 
 class TIniFile32 {
 public:
     using TNotifyEvent = std::function<void(TIniFile32* Sender)>;
 
-    /// Opens the store on FileName, creating the file empty when it is missing, and reads it.
-    /// Throws (and no store exists) when the file cannot be created, opened or decrypted.
-    TIniFile32(std::string FileName, std::string Password);
+    /// Opens the store on FileName, creating the file empty when it is missing, and reads it through
+    /// Files; Locale compares section names. Both must outlive the store. Throws (and no store exists)
+    /// when the file cannot be created, opened or decrypted.
+    TIniFile32(std::string FileName, std::string Password, Platform::TFiles& Files, const Platform::TLocale& Locale);
     TIniFile32(const TIniFile32&) = delete;
     TIniFile32& operator=(const TIniFile32&) = delete;
     /// Writes the file unless Destroy already did; a failure here cannot be reported and is dropped.
@@ -94,10 +93,21 @@ public:
     /// Writes Lines to the file (atomically: temporary file, flush, rename), then calls OnChange.
     void SaveFile();
 
+    /// The store's core on bytes in memory: replaces Lines with the lines of Text as a file holding
+    /// those bytes would give them (decrypting it first when it begins with the encryption marker).
+    /// Throws when an encrypted text does not decrypt with the store's password.
+    void LoadText(std::string_view Text);
+    /// Gives the file's bytes, as SaveFile writes them, to Sink in pieces.
+    void WriteText(const std::function<void(std::string_view Piece)>& Sink) const;
+
+    /// Removes the section from the lines without writing the file, for a command that writes once
+    /// when it is done. Returns false when there is no such section.
+    bool RemoveSection(std::string_view Section);
+
     const std::string& FileName() const { return m_fileName; }
     const std::string& Password() const { return m_password; }
     /// The whole file, one entry per line, in file order.
-    const TStoreLines& Lines() const { return m_lines; }
+    const TStoreLines& Lines() const { return m_linesView; }
     /// True once Destroy has written the file and released the lines.
     bool Released() const { return m_released; }
 
@@ -125,56 +135,39 @@ public:
     /// Names of the sections whose name or whose values (as one comma text) contain Phrase.
     void Search(std::string_view Phrase, bool AnyCase, bool Unique, TLineList* Strings) const;
 
-    /// Replaces the file writer, for tests that make a write fail part-way. The function writes the
-    /// given bytes to the open descriptor and returns false (errno set) on failure.
-    using TWriteHook = std::function<bool(int Fd, std::string_view Bytes)>;
-    void SetWriteHook(TWriteHook Hook) { m_writeHook = std::move(Hook); }
-
 private:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-    struct THeader {
-        std::size_t Pos;
-        // The position IndexOfSection finds for the name this header lists (npos: none); kept while
-        // m_resolved holds.
-        mutable std::size_t Found;
-        // The name it lists, in m_names: the names lie together in file order, so that listing them
-        // reads one short run of memory instead of visiting every header line.
-        std::size_t NameOffset, NameSize;
-    };
-    struct TCandidate {
-        std::size_t Pos;
-        std::size_t Hash;
-        std::size_t KeyOffset, KeySize; // its collation key, in m_keys
-    };
+    friend struct TStoreData;
+    struct THeader;
+    struct TCandidate;
+    struct TSplit;
 
-    std::string_view Line(std::size_t I) const { return m_lines[I]; }
+    std::string_view Line(std::size_t I) const;
     // Position of the first line equal to "[" + Section + "]" under the lookup comparison, or npos.
     std::size_t FindHeader(std::string_view Section) const;
-    // The headers, with Found resolved.
-    const Platform::BigVector<THeader>& ResolvedHeaders() const;
+    // Makes every header's Found current.
+    void ResolveHeaders() const;
     // End (exclusive) of the section whose header stands at position Pos.
     std::size_t SectionEnd(std::size_t Pos) const;
     // The value of Key in the section at header position Pos; false (NIL) if missing or empty.
     bool SectionValue(std::size_t Pos, std::string_view Key, std::string& Value) const;
     std::string SearchText(std::size_t Pos, bool AnyCase) const;
 
-    // Splitting text into lines, piece by piece as it arrives.
-    struct TSplit {
-        const char* Base = nullptr; // the text; the lines point into it
-        std::size_t From = 0;       // start of the line not yet taken
-        bool Ended = false;         // the text's end or a NUL was reached
-    };
     // Takes the lines that lie wholly within the first Avail bytes at Base (all of them when Final),
     // appending and indexing each. Returns false once the text has ended.
     bool SplitMore(TSplit& Split, const char* Base, std::size_t Avail, bool Final);
     void AddLine(const char* Data, std::size_t Size);
     void ClearLinesAndIndex();
-    std::string_view KeyOf(const TCandidate& C) const { return {m_keys.data() + C.KeyOffset, C.KeySize}; }
-    std::string_view NameOf(const THeader& H) const { return {m_names.data() + H.NameOffset, H.NameSize}; }
+    // Reserves room for the lines and index of a file of about Bytes bytes.
+    void ReserveFor(std::size_t Bytes);
+    // When the lines read begin with the encryption marker, replaces them with the decrypted text's.
+    void DecryptIfMarked();
+    std::string_view KeyOf(const TCandidate& C) const;
+    std::string_view NameOf(const THeader& H) const;
     THeader MakeHeader(std::size_t Pos);
     TCandidate MakeCandidate(std::size_t Pos);
-    // Index in m_candidates of the first candidate with this key, or npos.
+    // Index of the first candidate with this key, or npos.
     std::size_t FindKey(std::string_view Key, std::size_t Hash) const;
     // Enters candidate I in the key table unless an earlier one holds its key; true if entered.
     bool EnterKey(std::size_t I);
@@ -186,26 +179,19 @@ private:
     void UnindexLine(std::size_t Pos);
     void InsertLine(std::size_t Pos, std::string Text);
     void ReplaceLine(std::size_t Pos, std::string Text);
+    // Removes the lines [Pos, End) and their index entries.
+    void RemoveLines(std::size_t Pos, std::size_t End);
+    // The file's bytes without the lines in [SkipBegin, SkipEnd), one piece per call, then an empty
+    // piece. Valid while the lines do not change.
+    std::function<std::string_view()> TextPieces(std::size_t SkipBegin, std::size_t SkipEnd) const;
     // Writes all lines except those in [SkipBegin, SkipEnd) to the file; throws on failure.
     void WriteLines(std::size_t SkipBegin, std::size_t SkipEnd);
 
     std::string m_fileName;
     std::string m_password;
-    TStoreLines m_lines;
+    Platform::TFiles& m_files;
+    const Platform::TLocale& m_locale;
+    std::unique_ptr<TStoreData> m_d;
+    TStoreLines m_linesView;
     bool m_released = false;
-    TWriteHook m_writeHook;
-
-    // Index: all header lines, ascending; the lines that a section lookup can match (those whose ends
-    // could collate as "[" and "]"), ascending, each with its collation key; the first of them for
-    // every key; and whether each header's Found is current.
-    Platform::BigVector<THeader> m_headers;
-    Platform::BigVector<TCandidate> m_candidates;
-    std::string m_keys;
-    std::string m_names;
-    // Open-addressing table over the candidates' keys: 0 for an empty slot, else the index + 1 of the
-    // first candidate with that key.
-    Platform::BigVector<std::uint32_t> m_keyTable;
-    mutable bool m_resolved = false;
-    // Headers whose listed name matched no line when last resolved.
-    mutable std::size_t m_unresolved = 0;
 };

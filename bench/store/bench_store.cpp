@@ -2,6 +2,7 @@
 // window's refresh, listing sections, a search, adding a jotling, erasing one (with its file write) and
 // the final write. Reading figures are the best of a few runs. Each size runs in a child process of its own so that its peak memory can be read. Prints
 // "name value" lines, then each figure's growth from 10k to 100k.
+#include "platform/FileIo.h"
 #include "platform/LocaleText.h"
 #include "store/CommaText.h"
 #include "store/IniFiles32.h"
@@ -21,6 +22,16 @@
 #include <vector>
 
 namespace {
+
+// The services a running program hands its store.
+Platform::TFiles& BenchFiles() {
+    static Platform::TPosixFiles Files;
+    return Files;
+}
+const Platform::TLocale& BenchLocale() {
+    static const Platform::TLocale Locale;
+    return Locale;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -74,19 +85,19 @@ std::map<std::string, double> Measure(const std::string& Path, std::size_t Jotli
     F["load"] = 1e300;
     for (int I = 0; I < 3; ++I) {
         auto Started = Clock::now();
-        auto Opened = std::make_unique<TIniFile32>(Path, "");
+        auto Opened = std::make_unique<TIniFile32>(Path, "", BenchFiles(), BenchLocale());
         double Took = Ms(Started);
         if (I == 0) F["load_first"] = Took;
         F["load"] = std::min(F["load"], Took);
         Opened->Destroy();
     }
     auto T = Clock::now();
-    TIniFile32 Store(Path, "");
+    TIniFile32 Store(Path, "", BenchFiles(), BenchLocale());
 
     TLineList Groups, Titles;
     F["refresh"] = BestOf(5, [&] {
         Store.ReadKeyValues("Group", &Groups);
-        Platform::SortUniqueIgnoreCase(Groups);
+        BenchLocale().SortUniqueIgnoreCase(Groups);
         Store.ReadSectionsByValue("Group", Groups.front(), true, true, &Titles);
     });
     if (Groups.size() != 20 || Titles.empty()) std::fprintf(stderr, "unexpected refresh result\n");

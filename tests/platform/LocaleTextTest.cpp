@@ -1,10 +1,17 @@
 #include "platform/LocaleText.h"
 
+#include "base/Exception.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace Platform;
+
+const TLocale& L() {
+    static const TLocale Locale;
+    return Locale;
+}
 
 TEST(LocaleText, CaseIgnoringComparisonAndItsKeys) {
     struct Case {
@@ -23,27 +30,43 @@ TEST(LocaleText, CaseIgnoringComparisonAndItsKeys) {
         {"", "", true},
     };
     for (const auto& C : Cases) {
-        EXPECT_EQ(SameTextIgnoreCase(C.A, C.B), C.Same) << C.A << " | " << C.B;
-        EXPECT_EQ(TextKeyIgnoreCase(C.A) == TextKeyIgnoreCase(C.B), C.Same) << C.A << " | " << C.B;
+        EXPECT_EQ(L().SameTextIgnoreCase(C.A, C.B), C.Same) << C.A << " | " << C.B;
+        EXPECT_EQ(L().TextKeyIgnoreCase(C.A) == L().TextKeyIgnoreCase(C.B), C.Same) << C.A << " | " << C.B;
     }
-    EXPECT_LT(CompareTextIgnoreCase("apple", "Banana"), 0);
-    EXPECT_GT(CompareTextIgnoreCase("banana", "Apple"), 0);
-    EXPECT_LT(CompareTextIgnoreCase("\xC3\xA4rger", "Zebra"), 0); // locale order, not byte order
+    EXPECT_LT(L().CompareTextIgnoreCase("apple", "Banana"), 0);
+    EXPECT_GT(L().CompareTextIgnoreCase("banana", "Apple"), 0);
+    EXPECT_LT(L().CompareTextIgnoreCase("\xC3\xA4rger", "Zebra"), 0); // locale order, not byte order
 }
 
 TEST(LocaleText, SortUniqueKeepsTheFirstOfEqualTexts) {
     std::vector<std::string> Items{"work", "Home", "Work", "home", "\xC3\x84pfel", "Zebra", "work", "apfel"};
-    SortUniqueIgnoreCase(Items);
+    L().SortUniqueIgnoreCase(Items);
     EXPECT_EQ(Items, (std::vector<std::string>{"apfel", "\xC3\x84pfel", "Home", "work", "Zebra"}));
 }
 
 TEST(LocaleText, CodePageRoundTripKeepsEveryByte) {
     const std::string Text = "caf\xC3\xA9 \xF0\x9F\x98\x80 bad:\xFF\xC3 end";
-    std::u16string Wide = AnsiToUtf16(Text);
+    std::u16string Wide = L().AnsiToUtf16(Text);
     EXPECT_EQ(Wide.substr(0, 5), u"caf\u00e9 ");
-    EXPECT_EQ(Utf16ToAnsi(Wide), Text);
-    EXPECT_EQ(Utf16ToAnsi(u"x\xD800y"), "x?y");
-    EXPECT_EQ(AnsiCodePageName(), "UTF-8");
+    EXPECT_EQ(L().Utf16ToAnsi(Wide), Text);
+    EXPECT_EQ(L().Utf16ToAnsi(u"x\xD800y"), "x?y");
+    EXPECT_EQ(L().CodePageName(), "UTF-8");
+}
+
+// A code page other than UTF-8 converts through ICU; one ICU does not know fails at once with its name,
+// instead of every later conversion quietly giving empty text.
+TEST(LocaleText, OtherCodePagesAndUnknownOnes) {
+    const TLocale Western("windows-1252");
+    EXPECT_FALSE(Western.CodePageIsUtf8());
+    EXPECT_EQ(Western.AnsiToUtf16("caf\xE9 \x80"), u"caf\u00e9 \u20ac");
+    EXPECT_EQ(Western.Utf16ToAnsi(u"caf\u00e9 \u20ac \u4e2d"), "caf\xE9 \x80 ?");
+    EXPECT_TRUE(Western.SameTextIgnoreCase("CAF\xC9", "caf\xE9"));
+    try {
+        TLocale Unknown("no-such-code-page");
+        ADD_FAILURE() << "an unknown code page was accepted";
+    } catch (const Exception& E) {
+        EXPECT_EQ(std::string(E.what()), "No converter for the code page no-such-code-page: U_FILE_ACCESS_ERROR");
+    }
 }
 
 } // namespace

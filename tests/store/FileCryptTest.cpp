@@ -32,7 +32,7 @@ TEST(FileCrypt, StoreWithPasswordWritesTheKnownFileAndTheSameBytesAgain) {
     TempDir Dir;
     const std::string Path = Dir.File("s.ini");
     {
-        TIniFile32 Store(Path, "secret");
+        TIniFile32 Store(Path, "secret", StoreTest::Files(), StoreTest::Locale());
         Store.WriteString("Shopping list", "Data", "eggs,milk,\"brown bread\"");
         Store.WriteString("Shopping list", "Group", "Home");
         Store.Destroy();
@@ -40,7 +40,7 @@ TEST(FileCrypt, StoreWithPasswordWritesTheKnownFileAndTheSameBytesAgain) {
     const std::string Written = ReadBytes(Path);
     EXPECT_EQ(Written, ReadBytes(Fixture()));
     {
-        TIniFile32 Again(Path, "secret");
+        TIniFile32 Again(Path, "secret", StoreTest::Files(), StoreTest::Locale());
         EXPECT_EQ(Again.Lines().ToList(), kLines);
         Again.Destroy();
     }
@@ -51,7 +51,7 @@ TEST(FileCrypt, WrongOrEmptyPasswordIsRefused) {
     TempDir Dir;
     std::filesystem::copy_file(Fixture(), Dir.File("s.ini"));
     for (const char* Password : {"", "Secret", "secret "}) {
-        EXPECT_EQ(MessageOf([&] { TIniFile32 S(Dir.File("s.ini"), Password); }), "Incorrect key to decrypt data")
+        EXPECT_EQ(MessageOf([&] { TIniFile32 S(Dir.File("s.ini"), Password, StoreTest::Files(), StoreTest::Locale()); }), "Incorrect key to decrypt data")
             << Password;
     }
     EXPECT_EQ(ReadBytes(Dir.File("s.ini")), ReadBytes(Fixture()));
@@ -61,9 +61,9 @@ TEST(FileCrypt, WrongOrEmptyPasswordIsRefused) {
 TEST(FileCrypt, PasswordWithoutLinesWritesAnEmptyPlainFile) {
     TempDir Dir;
     const std::string Path = Dir.File("s.ini");
-    TIniFile32(Path, "secret").Destroy();
+    TIniFile32(Path, "secret", StoreTest::Files(), StoreTest::Locale()).Destroy();
     EXPECT_EQ(ReadBytes(Path), "");
-    TIniFile32 Other(Path, "another");
+    TIniFile32 Other(Path, "another", StoreTest::Files(), StoreTest::Locale());
     EXPECT_TRUE(Other.Lines().empty());
 }
 

@@ -1,6 +1,7 @@
 #include "tests/store/ReferenceStore.h"
 
 #include "platform/LocaleText.h"
+#include "tests/store/StoreTestSupport.h"
 #include "store/CommaText.h"
 
 namespace StoreTest {
@@ -20,6 +21,23 @@ bool Occurs(const std::string& Part, const std::string& In) {
 
 } // namespace
 
+TLineList ReferenceStore::SplitText(std::string_view Text) {
+    Text = Text.substr(0, Text.find('\0'));
+    TLineList Result;
+    std::string Line;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        if (Text[I] == '\r' || Text[I] == '\n') {
+            Result.push_back(Line);
+            Line.clear();
+            if (Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n') ++I;
+        } else {
+            Line += Text[I];
+        }
+    }
+    if (!Line.empty()) Result.push_back(Line);
+    return Result;
+}
+
 int ReferenceStore::SectionCount() const {
     int N = 0;
     for (const auto& L : Lines) N += Store::IsSectionHeader(L);
@@ -29,7 +47,7 @@ int ReferenceStore::SectionCount() const {
 int ReferenceStore::IndexOfSection(std::string_view Section) const {
     std::string Header = "[" + std::string(Section) + "]";
     for (std::size_t I = 0; I < Lines.size(); ++I) {
-        if (Platform::SameTextIgnoreCase(Lines[I], Header)) return static_cast<int>(I);
+        if (StoreTest::Locale().SameTextIgnoreCase(Lines[I], Header)) return static_cast<int>(I);
     }
     return -1;
 }

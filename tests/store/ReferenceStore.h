@@ -10,6 +10,10 @@ class ReferenceStore {
 public:
     TLineList Lines;
 
+    /// The lines a file of these bytes holds: lines end at CR, LF or CR LF, a last line without a break
+    /// counts, and the text ends at its first NUL.
+    static TLineList SplitText(std::string_view Text);
+
     int SectionCount() const;
     int IndexOfSection(std::string_view Section) const;
     std::string ReadString(std::string_view Section, std::string_view Key, std::string_view Default) const;

@@ -82,7 +82,7 @@ TEST(StoreAgainstReference, GeneratedStoresAndRandomChanges) {
         ReferenceStore Ref;
         Ref.Lines = GenerateLines(Rng);
         WriteBytes(Dir.File("s.ini"), CrLf(Ref.Lines));
-        TIniFile32 Fast(Dir.File("s.ini"), "");
+        TIniFile32 Fast(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale());
         ExpectSameAnswers(Fast, Ref, "loaded, round " + std::to_string(Round));
         for (int Step = 0; Step < 30; ++Step) {
             std::string Title = Rng() % 4 ? Pick(Rng, kTitles) : "New " + std::to_string(Rng() % 5);

@@ -16,7 +16,7 @@ TEST(Search, PhraseOptionsOverTitlesAndEncodedValues) {
                "\r\n[Caf\xC3\xA9]\r\nData=CAF\xC3\x89  twice\r\nGroup=Home\r\n"
                "\r\n[Greeting]\r\nData=other\r\nGroup=Home\r\n"
                " [Padded]\r\nData=world\r\n");
-    TIniFile32 Store(Dir.File("s.ini"), "");
+    TIniFile32 Store(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale());
     struct Case {
         const char* Phrase;
         bool AnyCase, Unique;

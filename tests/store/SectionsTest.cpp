@@ -14,7 +14,7 @@ class Sections : public ::testing::Test {
 protected:
     std::unique_ptr<TIniFile32> Open(const std::string& Text) {
         WriteBytes(Dir.File("s.ini"), Text);
-        auto Store = std::make_unique<TIniFile32>(Dir.File("s.ini"), "");
+        auto Store = std::make_unique<TIniFile32>(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale());
         Store->OnChange = [this](TIniFile32*) { ++Changes; };
         return Store;
     }

@@ -1,6 +1,8 @@
 // The store file: how it is read and written, when it is written, and what happens when it cannot be.
 #include "tests/store/StoreTestSupport.h"
 
+#include "platform/FileIo.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -36,7 +38,7 @@ TEST(StoreFile, ReadsEveryBreakAndWritesCrLf) {
         SCOPED_TRACE(C.Fixture);
         TempDir Dir;
         std::filesystem::copy_file(Fixture(C.Fixture), Dir.File("s.ini"));
-        TIniFile32 Store(Dir.File("s.ini"), "");
+        TIniFile32 Store(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale());
         EXPECT_EQ(Store.Lines().ToList(), C.Lines);
         Store.Destroy();
         EXPECT_EQ(ReadBytes(Dir.File("s.ini")), CrLf(C.Lines));
@@ -44,7 +46,7 @@ TEST(StoreFile, ReadsEveryBreakAndWritesCrLf) {
     for (const char* Name : {"lf_only", "nul_inside"}) {
         TempDir Dir;
         std::filesystem::copy_file(Fixture(std::string(Name) + ".ini"), Dir.File("s.ini"));
-        TIniFile32(Dir.File("s.ini"), "").Destroy();
+        TIniFile32(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale()).Destroy();
         EXPECT_EQ(ReadBytes(Dir.File("s.ini")), ReadBytes(Fixture(std::string(Name) + ".expected.ini")));
     }
 }
@@ -61,7 +63,7 @@ TEST(StoreFile, LargeFileReadsTheSameAcrossPieces) {
         TLineList Expected{std::string(Piece - 1 - Shift, 'a'), "[b]", "Data=c", "", std::string(Piece, 'd')};
         TempDir Dir;
         WriteBytes(Dir.File("s.ini"), Text + std::string(1, '\0') + "after the end\r\n");
-        TIniFile32 Store(Dir.File("s.ini"), "");
+        TIniFile32 Store(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale());
         EXPECT_EQ(Store.Lines().ToList(), Expected) << "shift " << Shift;
         EXPECT_EQ(Store.ReadString("B", "Data", "none"), "c");
     }
@@ -70,7 +72,7 @@ TEST(StoreFile, LargeFileReadsTheSameAcrossPieces) {
 TEST(StoreFile, MissingFileIsCreatedEmptyForItsOwnerOnly) {
     TempDir Dir;
     const std::string Path = Dir.File("new.ini");
-    TIniFile32 Store(Path, "");
+    TIniFile32 Store(Path, "", StoreTest::Files(), StoreTest::Locale());
     ASSERT_TRUE(Exists(Path));
     EXPECT_EQ(ReadBytes(Path), "");
     EXPECT_EQ(FileMode(Path), 0600u);
@@ -87,7 +89,7 @@ TEST(StoreFile, WritesOnlyWhenReleasedAndThenNotifiesOnce) {
     int Calls = 0;
     std::string SeenOnDisk;
     {
-        TIniFile32 Store(Path, "");
+        TIniFile32 Store(Path, "", StoreTest::Files(), StoreTest::Locale());
         Store.OnChange = [&](TIniFile32* Sender) {
             ++Calls;
             EXPECT_EQ(Sender, &Store);
@@ -110,7 +112,7 @@ TEST(StoreFile, WritesOnlyWhenReleasedAndThenNotifiesOnce) {
 
 TEST(StoreFile, DestructorWritesWhenNotReleasedExplicitly) {
     TempDir Dir;
-    { TIniFile32(Dir.File("s.ini"), "").WriteString("T", "Group", "G"); }
+    { TIniFile32(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale()).WriteString("T", "Group", "G"); }
     EXPECT_EQ(ReadBytes(Dir.File("s.ini")), "\r\n[T]\r\nGroup=G\r\n");
 }
 
@@ -118,26 +120,26 @@ TEST(StoreFile, EncryptedLookingFileWithoutPasswordIsRefusedAndKept) {
     TempDir Dir;
     const std::string Path = Dir.File("s.ini");
     WriteBytes(Path, "encrypted shopping\r\n[a]\r\n");
-    EXPECT_EQ(MessageOf([&] { TIniFile32 Store(Path, ""); }), "Incorrect key to decrypt data");
+    EXPECT_EQ(MessageOf([&] { TIniFile32 Store(Path, "", StoreTest::Files(), StoreTest::Locale()); }), "Incorrect key to decrypt data");
     EXPECT_EQ(ReadBytes(Path), "encrypted shopping\r\n[a]\r\n");
 }
 
 TEST(StoreFile, CreateFailures) {
     TempDir Dir;
-    EXPECT_EQ(MessageOf([&] { TIniFile32 S(Dir.File("no/such/folder/s.ini"), ""); }), "I/O error 2");
+    EXPECT_EQ(MessageOf([&] { TIniFile32 S(Dir.File("no/such/folder/s.ini"), "", StoreTest::Files(), StoreTest::Locale()); }), "I/O error 2");
     std::filesystem::create_directory(Dir.File("folder.ini"));
-    EXPECT_EQ(MessageOf([&] { TIniFile32 S(Dir.File("folder.ini"), ""); }), "I/O error 21");
+    EXPECT_EQ(MessageOf([&] { TIniFile32 S(Dir.File("folder.ini"), "", StoreTest::Files(), StoreTest::Locale()); }), "I/O error 21");
 
     const std::string Locked = Dir.File("locked.ini");
     WriteBytes(Locked, "[a]\r\n");
     ::chmod(Locked.c_str(), 0);
-    EXPECT_EQ(AsUnprivileged([&] { return MessageOf([&] { TIniFile32 S(Locked, ""); }); }),
+    EXPECT_EQ(AsUnprivileged([&] { return MessageOf([&] { TIniFile32 S(Locked, "", StoreTest::Files(), StoreTest::Locale()); }); }),
               "Cannot open file \"" + Locked + "\". Permission denied");
     ::chmod(Locked.c_str(), 0600);
     EXPECT_EQ(ReadBytes(Locked), "[a]\r\n");
 
     ::chmod(Dir.Path().c_str(), 0555);
-    EXPECT_EQ(AsUnprivileged([&] { return MessageOf([&] { TIniFile32 S(Dir.File("new.ini"), ""); }); }),
+    EXPECT_EQ(AsUnprivileged([&] { return MessageOf([&] { TIniFile32 S(Dir.File("new.ini"), "", StoreTest::Files(), StoreTest::Locale()); }); }),
               "File access denied");
     ::chmod(Dir.Path().c_str(), 0777);
 }
@@ -160,7 +162,7 @@ TEST(StoreFile, ReadOnlyFileIsNeverReplaced) {
     TempDir Dir;
     const std::string Path = Dir.File("s.ini");
     WriteBytes(Path, kStoreText);
-    TIniFile32 Store(Path, "");
+    TIniFile32 Store(Path, "", StoreTest::Files(), StoreTest::Locale());
     int Calls = 0;
     Store.OnChange = [&](TIniFile32*) { ++Calls; };
     ::chmod(Path.c_str(), 0444);
@@ -179,7 +181,7 @@ TEST(StoreFile, FolderGoneOrReadOnly) {
     std::filesystem::create_directory(Folder);
     WriteBytes(Path, kStoreText);
     {
-        TIniFile32 Store(Path, "");
+        TIniFile32 Store(Path, "", StoreTest::Files(), StoreTest::Locale());
         std::filesystem::remove_all(Folder);
         EXPECT_EQ(MessageOf([&] { Store.EraseSection("Gone"); }),
                   "Cannot create file \"" + Path + "\". No such file or directory");
@@ -189,7 +191,7 @@ TEST(StoreFile, FolderGoneOrReadOnly) {
     if (!CanMount()) GTEST_SKIP() << "cannot mount a read-only file system here";
     SmallFileSystem Fs(Dir.File("ro"), "size=1m");
     WriteBytes(Dir.File("ro/s.ini"), kStoreText);
-    TIniFile32 Store(Dir.File("ro/s.ini"), "");
+    TIniFile32 Store(Dir.File("ro/s.ini"), "", StoreTest::Files(), StoreTest::Locale());
     Fs.MakeReadOnly();
     ExpectFailedEraseKeepsEverything(Store, Dir.File("ro/s.ini"),
                                      "Cannot create file \"" + Dir.File("ro/s.ini") + "\". Read-only file system");
@@ -202,14 +204,13 @@ TEST(StoreFile, FullDiskLeavesThePreviousFileWhole) {
     const std::string Path = Dir.File("s.ini");
     WriteBytes(Path, kStoreText);
     {
-        TIniFile32 Store(Path, "");
-        Store.SetWriteHook([](int Fd, std::string_view Bytes) {
+        Platform::TPosixFiles HalfWriter(Platform::FileSysCalls{[](int Fd, std::string_view Bytes) {
             (void)!::write(Fd, Bytes.data(), Bytes.size() / 2);
             errno = ENOSPC;
             return false;
-        });
+        }, {}});
+        TIniFile32 Store(Path, "", HalfWriter, StoreTest::Locale());
         ExpectFailedEraseKeepsEverything(Store, Path, "Stream write error");
-        Store.SetWriteHook({});
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1);
 
@@ -218,7 +219,7 @@ TEST(StoreFile, FullDiskLeavesThePreviousFileWhole) {
     ASSERT_TRUE(Fs.Mounted());
     const std::string Small = Dir.File("small/s.ini");
     WriteBytes(Small, kStoreText);
-    TIniFile32 Store(Small, "");
+    TIniFile32 Store(Small, "", StoreTest::Files(), StoreTest::Locale());
     Store.WriteString("Big", "Data", std::string(80 * 1024, 'x'));
     ExpectFailedEraseKeepsEverything(Store, Small, "Stream write error");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.File("small")), {}), 1);
@@ -229,12 +230,12 @@ TEST(StoreFile, LineBreaksInValuesNeverSplitALine) {
     TempDir Dir;
     const std::string Path = Dir.File("s.ini");
     {
-        TIniFile32 Store(Path, "");
+        TIniFile32 Store(Path, "", StoreTest::Files(), StoreTest::Locale());
         Store.WriteString("Note\nTitle", "Data", "\"one\rtwo\",three\r\nfour\n");
         Store.WriteString("Note\nTitle", "Group", "G");
         Store.Destroy();
     }
-    TIniFile32 Again(Path, "");
+    TIniFile32 Again(Path, "", StoreTest::Files(), StoreTest::Locale());
     EXPECT_EQ(Again.Lines().ToList(), (TLineList{"", "[Note Title]", "Data=\"one two\",three four ", "Group=G"}));
     EXPECT_EQ(Again.ReadString("Note Title", "Data", "NIL"), "\"one two\",three four");
 }
@@ -244,9 +245,27 @@ TEST(StoreFile, ReplacedFileKeepsItsMode) {
     const std::string Path = Dir.File("s.ini");
     WriteBytes(Path, kStoreText);
     ::chmod(Path.c_str(), 0640);
-    TIniFile32 Store(Path, "");
+    TIniFile32 Store(Path, "", StoreTest::Files(), StoreTest::Locale());
     Store.EraseSection("Gone");
     EXPECT_EQ(FileMode(Path), 0640u);
+}
+
+// A mode that cannot be given to the new file fails the save instead of quietly narrowing who may read
+// the store: the error names the file, and the old file and its mode stay.
+TEST(StoreFile, ModeThatCannotBeKeptFailsTheSave) {
+    TempDir Dir;
+    const std::string Path = Dir.File("s.ini");
+    WriteBytes(Path, kStoreText);
+    ::chmod(Path.c_str(), 0644);
+    Platform::TPosixFiles NoChmod(Platform::FileSysCalls{{}, [](int, unsigned) {
+        errno = EPERM;
+        return -1;
+    }});
+    TIniFile32 Store(Path, "", NoChmod, StoreTest::Locale());
+    ExpectFailedEraseKeepsEverything(Store, Path,
+                                     "Cannot create file \"" + Path + "\". Operation not permitted");
+    EXPECT_EQ(FileMode(Path), 0644u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/store/StoreTestSupport.h"
 
+#include "platform/FileIo.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +17,16 @@
 #include <filesystem>
 
 namespace StoreTest {
+
+Platform::TFiles& Files() {
+    static Platform::TPosixFiles Instance;
+    return Instance;
+}
+
+const Platform::TLocale& Locale() {
+    static const Platform::TLocale Instance;
+    return Instance;
+}
 
 TempDir::TempDir() {
     std::string Templ = (std::filesystem::temp_directory_path() / "zvstore-XXXXXX").string();

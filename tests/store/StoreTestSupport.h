@@ -2,12 +2,18 @@
 // piece of code as an unprivileged user, and a tiny file system that fills up.
 #pragma once
 
+#include "platform/Files.h"
+#include "platform/LocaleText.h"
 #include "store/IniFiles32.h"
 
 #include <functional>
 #include <string>
 
 namespace StoreTest {
+
+/// The real files service and the process's locale, as the program hands them to its store.
+Platform::TFiles& Files();
+const Platform::TLocale& Locale();
 
 class TempDir {
 public:

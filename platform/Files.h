@@ -1,0 +1,67 @@
+// The files service: the four file operations the store is written against. TPosixFiles (FileIo.h) is
+// the real one; tests hand the store an in-memory fake or one that fails on demand.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+/// Releases a TextBuffer.
+struct TextBufferFree {
+    std::size_t Capacity = 0;
+    void operator()(char* Data) const noexcept;
+};
+/// A block of memory for a whole file's text. Large blocks are mapped on their own and marked for huge
+/// pages, so that filling them takes a handful of page faults rather than one per four kilobytes.
+using TextBuffer = std::unique_ptr<char, TextBufferFree>;
+
+/// A buffer of Capacity bytes, not cleared.
+TextBuffer AllocateTextBuffer(std::size_t Capacity);
+
+/// A whole file's bytes, followed by one NUL byte that is not counted.
+struct FileBytes {
+    TextBuffer Data;
+    std::size_t Size = 0;
+};
+
+/// Called after each piece read, while the new bytes are still in the processor's cache, with the
+/// buffer (it moves only if the file grows while being read), the bytes read so far and the size the
+/// file had when opened. Returns false when the rest of the file is not wanted.
+using ChunkRead = std::function<bool(const char* Data, std::size_t Read, std::size_t Expected)>;
+
+struct ReplaceResult {
+    enum class Outcome { Replaced, CannotCreate, WriteFailed };
+    Outcome Result = Outcome::Replaced;
+    int Error = 0; ///< errno of the failure
+};
+
+/// Gives the next piece of the file's content; an empty piece ends it.
+using ChunkSource = std::function<std::string_view()>;
+
+/// The system's text for an errno value ("Permission denied").
+std::string SystemErrorText(int Error);
+
+/// The input/output error text for an errno value ("File access denied", "I/O error 2").
+std::string InOutErrorText(int Error);
+
+class TFiles {
+public:
+    virtual ~TFiles() = default;
+    /// True when a plain file (not a folder) exists at Path; links are followed. Never throws.
+    virtual bool IsPlainFile(const std::string& Path) = 0;
+    /// Creates an empty file readable and writable by its owner only. Returns 0 or the errno value.
+    virtual int CreateEmptyFile(const std::string& Path) = 0;
+    /// Reads the whole file into Bytes, calling OnChunk (if set) after each piece. Returns 0 or the
+    /// errno value; throws std::bad_alloc when memory runs out.
+    virtual int ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& OnChunk) = 0;
+    /// Replaces the file at Path with the pieces Source gives, atomically: on any failure the old file
+    /// stays whole. A replaced file keeps its mode, a new one is readable by its owner only, a link is
+    /// written through to its target. Returns the outcome; never throws for file errors.
+    virtual ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source) = 0;
+};
+
+} // namespace Platform

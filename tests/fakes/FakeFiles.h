@@ -1,0 +1,52 @@
+// An in-memory files service for tests: files are byte strings by path, and each operation can be made
+// to fail on demand with an errno value, as a full disk or a locked folder would.
+#pragma once
+
+#include "platform/Files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+
+class TFakeFiles final : public Platform::TFiles {
+public:
+    std::map<std::string, std::string> Files;
+    /// errno values the next operations of each kind fail with (0: they succeed).
+    int FailCreate = 0, FailRead = 0, FailReplace = 0;
+    /// The write of a replace fails (the disk fills up) instead of the file's creation.
+    bool ReplaceFailsWhileWriting = false;
+    int Replaces = 0;
+
+    bool IsPlainFile(const std::string& Path) override { return Files.count(Path) != 0; }
+
+    int CreateEmptyFile(const std::string& Path) override {
+        if (FailCreate) return FailCreate;
+        Files[Path];
+        return 0;
+    }
+
+    int ReadWholeFile(const std::string& Path, Platform::FileBytes& Bytes, const Platform::ChunkRead& OnChunk) override {
+        auto It = Files.find(Path);
+        if (FailRead) return FailRead;
+        if (It == Files.end()) return ENOENT;
+        const std::string& Text = It->second;
+        Bytes.Data = Platform::AllocateTextBuffer(Text.size() + 1);
+        std::memcpy(Bytes.Data.get(), Text.data(), Text.size());
+        Bytes.Data.get()[Text.size()] = '\0';
+        Bytes.Size = Text.size();
+        if (OnChunk) OnChunk(Bytes.Data.get(), Bytes.Size, Bytes.Size);
+        return 0;
+    }
+
+    Platform::ReplaceResult ReplaceFile(const std::string& Path, const Platform::ChunkSource& Source) override {
+        using Outcome = Platform::ReplaceResult::Outcome;
+        if (FailReplace && !ReplaceFailsWhileWriting) return {Outcome::CannotCreate, FailReplace};
+        std::string Text;
+        for (std::string_view Piece = Source(); !Piece.empty(); Piece = Source()) Text.append(Piece);
+        if (FailReplace) return {Outcome::WriteFailed, FailReplace};
+        Files[Path] = std::move(Text);
+        ++Replaces;
+        return {};
+    }
+};
