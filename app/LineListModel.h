@@ -6,11 +6,19 @@
 
 #include <QAbstractListModel>
 
+namespace Platform {
+class TLocale;
+}
+
 class TLineListModel final : public QAbstractListModel {
     Q_OBJECT
 
   public:
-    using QAbstractListModel::QAbstractListModel;
+    TLineListModel(const Platform::TLocale& Locale, QObject* Parent) : QAbstractListModel(Parent), m_locale(Locale) {}
+
+    /// Rows longer than this many bytes are shown cut (with "..."): no list can show more of one line, and
+    /// laying out a pasted megabyte would freeze the window. The row itself keeps the whole text.
+    static constexpr std::size_t kShownBytes = 1024;
 
     /// Replaces every row; views lose their selection.
     void SetLines(TLineList Lines);
@@ -21,5 +29,6 @@ class TLineListModel final : public QAbstractListModel {
     QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
 
   private:
+    const Platform::TLocale& m_locale;
     TLineList m_lines;
 };

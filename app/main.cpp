@@ -1,48 +1,59 @@
-// The program entry of Zivevide 2: one window on the store file beside the executable.
+// The program entry of Zivevide 2: one window on the store file beside the executable. Here the real
+// services are made and handed to the window.
 #include "app/Artwork.h"
 #include "app/Dialogs.h"
-#include "app/SessionSignals.h"
-#include "app/SingleInstance.h"
-#include "app/TrayIcon.h"
+#include "app/Services.h"
 #include "app/unit2.h"
+#include "platform/FileIo.h"
+#include "platform/LocalSocketInstance.h"
+#include "platform/LocaleText.h"
+#include "platform/Log.h"
+#include "platform/QtTrayIcon.h"
+#include "platform/SignalSessionEnd.h"
 
 #include <QApplication>
 
 #include <clocale>
-#include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     QApplication App(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zivevide"));
-    QApplication::setApplicationDisplayName(ApplicationTitle);
     QApplication::setWindowIcon(ProgramIcon());
     // The program ends when its window closes, not when the last visible window goes: the window may
     // be hidden in the tray while a message box comes and goes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const std::string ExeName = QCoreApplication::applicationFilePath().toStdString();
-    TSingleInstance Instance(StorePathOf(ExeName));
-    if (!Instance.TryLock()) {
-        if (Instance.ActivateRunning(5000)) return 0;
-        std::fprintf(stderr, "zivevide: another copy runs on this store file and does not answer\n");
+    Platform::TStderrLog Log;
+    TQtDialogs Dialogs;
+    std::unique_ptr<Platform::TLocale> Locale;
+    try {
+        Locale = std::make_unique<Platform::TLocale>();
+    } catch (const std::exception& E) {
+        Dialogs.ShowError(QString::fromUtf8(E.what()));
         return 1;
     }
 
-    TQtDialogs Dialogs;
-    TQtTrayIcon TrayIcon;
-    TForm1 Form1(ExeName, Dialogs, TrayIcon);
+    const std::string ExeName = QCoreApplication::applicationFilePath().toStdString();
+    Platform::TLocalSocketInstance Instance(StorePathOf(ExeName));
+    try {
+        if (!Instance.TryLock()) {
+            if (Instance.ActivateRunning(5000)) return 0;
+            Log.Warning("another copy runs on this store file and does not answer");
+            return 1;
+        }
+    } catch (const std::exception& E) {
+        Dialogs.ShowError(QString::fromUtf8(E.what()));
+        return 1;
+    }
+
+    Platform::TPosixFiles Files;
+    Platform::TQtTrayIcon TrayIcon;
+    Platform::TSignalSessionEnd SessionEnd;
+    TForm1 Form1(ExeName, TServices{Dialogs, *Locale, Files, TrayIcon, Instance, SessionEnd, Log});
     Dialogs.SetMainWindow(&Form1);
-    Instance.Listen();
-    QObject::connect(&Instance, &TSingleInstance::ShowRequested, &Form1, &TForm1::BringToFront);
     QObject::connect(&Form1, &TForm1::Closed, &App, &QCoreApplication::quit, Qt::QueuedConnection);
-    // The end of the session may come as a signal instead of a close: the store is written, then the
-    // program ends.
-    TSessionSignals Signals;
-    QObject::connect(&Signals, &TSessionSignals::Ending, &Form1, [&Form1] {
-        Form1.SessionEnd();
-        QCoreApplication::quit();
-    });
 
     Form1.show();
     return App.exec();

@@ -5,9 +5,12 @@
 #include "app/Artwork.h"
 #include "app/Dialogs.h"
 #include "app/LineListModel.h"
-#include "app/TrayIcon.h"
 #include "platform/LocaleText.h"
+#include "platform/Log.h"
 #include "platform/QtText.h"
+#include "platform/SessionEnd.h"
+#include "platform/SingleInstance.h"
+#include "platform/TrayIcon.h"
 #include "ui_unit2.h"
 
 #include <QApplication>
@@ -18,23 +21,26 @@
 #include <QSignalBlocker>
 #include <QWindow>
 
+#include <QCompleter>
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 
-QStringList ToQStringList(const TLineList& Lines) {
-    QStringList Result;
-    Result.reserve(static_cast<qsizetype>(Lines.size()));
-    for (const std::string& Line : Lines)
-        Result.append(Platform::AnsiToQString(Line));
-    return Result;
+const QColor DesignedGrey(128, 128, 128);
+// Text of a disabled control: lighter than the designed grey, so that it reads as unavailable.
+const QColor DisabledGrey(192, 192, 192);
+
+// Sets the colour of Role for the enabled states; a disabled control keeps a colour of its own.
+void SetEnabledColour(QPalette& P, QPalette::ColorRole Role, const QColor& Colour) {
+    P.setColor(QPalette::Active, Role, Colour);
+    P.setColor(QPalette::Inactive, Role, Colour);
+    if (Role == QPalette::WindowText || Role == QPalette::Text || Role == QPalette::ButtonText)
+        P.setColor(QPalette::Disabled, Role, DisabledGrey);
 }
 
-const QColor DesignedGrey(128, 128, 128);
-
 } // namespace
-
-void SortUnique(TLineList& Lines) { Platform::SortUniqueIgnoreCase(Lines); }
 
 std::string StorePathOf(const std::string& ExeName) {
     const std::size_t Slash = ExeName.find_last_of('/');
@@ -44,10 +50,10 @@ std::string StorePathOf(const std::string& ExeName) {
     return ExeName + ".ini";
 }
 
-TForm1::TForm1(std::string ExeName, TDialogs& Dialogs, TTrayIcon& TrayIcon, QWidget* Parent)
-    : QWidget(Parent), m_ui(std::make_unique<Ui::TForm1>()), m_dialogs(Dialogs), m_trayIcon(TrayIcon),
-      m_exeName(std::move(ExeName)), m_groupModel(new TLineListModel(this)),
-      m_titleModel(new TLineListModel(this)) {
+TForm1::TForm1(std::string ExeName, const TServices& Services, QWidget* Parent)
+    : QWidget(Parent), m_ui(std::make_unique<Ui::TForm1>()), m_services(Services), m_dialogs(Services.Dialogs),
+      m_exeName(std::move(ExeName)), m_groupModel(new TLineListModel(Services.Locale, this)),
+      m_titleModel(new TLineListModel(Services.Locale, this)) {
     m_ui->setupUi(this);
     m_ui->ListBox2->setModel(m_groupModel);
     m_ui->ListBox1->setModel(m_titleModel);
@@ -57,6 +63,20 @@ TForm1::TForm1(std::string ExeName, TDialogs& Dialogs, TTrayIcon& TrayIcon, QWid
     m_ui->Panel2->installEventFilter(this);
     ConnectHandlers();
     Guarded([this] { FormCreate(); });
+    // Later starts and the end of the session reach the window whether or not the store opened. When
+    // either cannot be set up the program still works; the log says what is missing.
+    try {
+        m_services.Instance.Listen();
+    } catch (const std::exception& E) {
+        m_services.Log.Warning(std::string("A second start cannot bring this window forward: ") + E.what());
+    }
+    try {
+        m_services.SessionEnd.Install();
+    } catch (const std::exception& E) {
+        m_services.Log.Warning(std::string("The end of the session cannot be caught, so close the program "
+                                           "before logging out: ") +
+                               E.what());
+    }
 }
 
 TForm1::~TForm1() {
@@ -70,19 +90,23 @@ template <typename F> bool TForm1::Guarded(F&& Handler) {
         Handler();
         return true;
     } catch (const std::exception& E) {
-        m_dialogs.ShowError(Platform::AnsiToQString(E.what()));
+        m_dialogs.ShowError(QString::fromUtf8(E.what()));
     } catch (...) {
         m_dialogs.ShowError(QStringLiteral("Unknown error"));
     }
     return false;
 }
 
+QString TForm1::ToQ(std::string_view Text) const { return Platform::AnsiToQString(m_services.Locale, Text); }
+
+std::string TForm1::FromQ(const QString& Text) const { return Platform::QStringToAnsi(m_services.Locale, Text); }
+
 void TForm1::ApplyDesignedLook() {
     // Colours of the form: grey text, white lists and fields, the bars in their own colours.
     QPalette Form = palette();
     for (auto Role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        Form.setColor(Role, DesignedGrey);
-    Form.setColor(QPalette::Base, Qt::white);
+        SetEnabledColour(Form, Role, DesignedGrey);
+    SetEnabledColour(Form, QPalette::Base, Qt::white);
     setPalette(Form);
 
     QPalette Top = m_ui->Panel1->palette();
@@ -91,8 +115,8 @@ void TForm1::ApplyDesignedLook() {
 
     auto SetTextColour = [](QWidget* W, const QColor& C) {
         QPalette P = W->palette();
-        P.setColor(QPalette::WindowText, C);
-        P.setColor(QPalette::ButtonText, C);
+        SetEnabledColour(P, QPalette::WindowText, C);
+        SetEnabledColour(P, QPalette::ButtonText, C);
         W->setPalette(P);
     };
     SetTextColour(m_ui->CheckBox3, Qt::white);
@@ -152,14 +176,26 @@ void TForm1::ConnectHandlers() {
         if (!Modified && !m_settingMemo) m_ui->Memo1->document()->setModified(true);
     });
     connect(m_ui->Edit1, &QLineEdit::textEdited, this, [this] { m_ui->Edit1->setModified(true); });
-    m_trayIcon.OnDblClick = [this] { Guarded([this] { TrayIcon1DblClick(); }); };
-    if (auto* App = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(App, &QGuiApplication::commitDataRequest, this, [this] { SessionEnd(); });
+    m_services.TrayIcon.OnDblClick = [this] { Guarded([this] { TrayIcon1DblClick(); }); };
+    m_services.Instance.OnShowRequested = [this] { BringToFront(); };
+    m_services.SessionEnd.OnEnding = [this] { SessionEnd(); };
+    // A title is kept whole, whatever its length; what the user types in the group field is what is
+    // stored: completion offers the existing groups in a list but never changes the text.
+    m_ui->Edit1->setMaxLength(std::numeric_limits<int>::max());
+    if (QCompleter* Completer = m_ui->ComboBox2->completer()) {
+        Completer->setCompletionMode(QCompleter::PopupCompletion);
+        Completer->setCaseSensitivity(Qt::CaseSensitive);
+    }
 }
 
 void TForm1::FormCreate() {
     m_storePath = StorePathOf(m_exeName);
-    m_store = std::make_unique<TIniFile32>(m_storePath, std::string());
+    try {
+        m_store = std::make_unique<TIniFile32>(m_storePath, std::string(), m_services.Files, m_services.Locale);
+    } catch (const std::exception& E) {
+        m_openError = E.what();
+        throw;
+    }
     RefreshGroups();
     // The stored font is loaded here once the settings unit lands.
     QCoreApplication::instance()->installEventFilter(this);
@@ -167,8 +203,9 @@ void TForm1::FormCreate() {
     // The clipboard object is created, and the saved placement restored, here once their units land.
     m_ui->Label1->setText(
         QString::asprintf("Currently holding %d bits of information", m_store->SectionCount()));
+    m_ui->Label1->adjustSize();
     m_store->OnChange = [this](TIniFile32*) { ShowCount(); };
-    m_trayIcon.SetIcon(ProgramIcon());
+    m_services.TrayIcon.SetIcon(ProgramIcon());
 }
 
 bool TForm1::FormClose() {
@@ -181,8 +218,25 @@ bool TForm1::FormClose() {
     return true;
 }
 
+bool TForm1::CanLeaveEdits() {
+    const bool TitleEdited = m_ui->Edit1->isModified() && m_ui->Edit1->text() != m_titleAtSave;
+    if (!TitleEdited && !MemoModified()) return true;
+    const int Answer = m_dialogs.MessageBox(
+        nullptr, QStringLiteral("The jotling has been modified.  Do you want to save it?"),
+        QStringLiteral("Diziravu"), TMsgButtons::YesNoCancel);
+    if (Answer == IDCANCEL) return false;
+    if (Answer != IDYES) return true;
+    bool Saved = false;
+    Guarded([this, &Saved] { Saved = SaveJotling(); });
+    return Saved;
+}
+
 void TForm1::closeEvent(QCloseEvent* Event) {
     bool Done = false;
+    if (!m_sessionEnding && !CanLeaveEdits()) {
+        Event->ignore();
+        return;
+    }
     if (Guarded([this, &Done] { Done = FormClose(); }) && Done) {
         Event->accept();
         emit Closed();
@@ -192,9 +246,11 @@ void TForm1::closeEvent(QCloseEvent* Event) {
 }
 
 void TForm1::SessionEnd() {
+    m_sessionEnding = true;
     Guarded([this] {
         if (m_store) m_store->SaveFile();
     });
+    emit Closed();
 }
 
 void TForm1::BringToFront() {
@@ -205,8 +261,9 @@ void TForm1::BringToFront() {
 }
 
 void TForm1::ShowCount() {
-    if (m_store)
-        m_ui->Label1->setText(QString::asprintf("Currently holding %d jotlings", m_store->SectionCount()));
+    if (!m_store) return;
+    m_ui->Label1->setText(QString::asprintf("Currently holding %d jotlings", m_store->SectionCount()));
+    m_ui->Label1->adjustSize();
 }
 
 void TForm1::ShowHintText() {
@@ -274,12 +331,16 @@ void TForm1::FillGroups(const TLineList& Groups) {
     const QString GroupText = m_ui->ComboBox2->currentText();
     const QSignalBlocker Block(m_ui->ComboBox2);
     m_ui->ComboBox2->clear();
-    m_ui->ComboBox2->addItems(ToQStringList(Groups));
+    QStringList Items;
+    Items.reserve(static_cast<qsizetype>(Groups.size()));
+    for (const std::string& Group : Groups)
+        Items.append(ToQ(Group));
+    m_ui->ComboBox2->addItems(Items);
     m_ui->ComboBox2->setEditText(GroupText);
 }
 
 void TForm1::FillTitles(TLineList Titles) {
-    Platform::SortIgnoreCase(Titles);
+    m_services.Locale.SortIgnoreCase(Titles);
     const QScopedValueRollback Setting(m_settingLists, true);
     m_titleModel->SetLines(std::move(Titles));
 }
@@ -289,7 +350,7 @@ void TForm1::RefreshGroups() {
     const int Position = SelectedRow(m_ui->ListBox2);
     TLineList Groups;
     m_store->ReadKeyValues("Group", &Groups);
-    SortUnique(Groups);
+    m_services.Locale.SortUniqueIgnoreCase(Groups);
     FillGroups(Groups);
     FillTitles({});
     if (Groups.empty()) return;
@@ -336,7 +397,7 @@ void TForm1::Button2Click() {
 void TForm1::Button14Click() {
     // Without a notification area there would be no way back to a hidden window: it is minimised
     // instead and keeps its taskbar button.
-    if (m_trayIcon.Available())
+    if (m_services.TrayIcon.Available())
         hide();
     else
         showMinimized();

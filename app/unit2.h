@@ -2,6 +2,7 @@
 // editor, and the commands on them. Its handlers are grouped by concern in unit2*.cpp.
 #pragma once
 
+#include "app/Services.h"
 #include "store/IniFiles32.h"
 
 #include <QString>
@@ -10,8 +11,6 @@
 #include <memory>
 #include <string>
 
-class TDialogs;
-class TTrayIcon;
 class QCloseEvent;
 class QListView;
 class TLineListModel;
@@ -22,10 +21,6 @@ namespace Ui {
 class TForm1;
 }
 
-/// Sorts Lines without regard to letter case by the user's locale and drops every line equal under that
-/// comparison to one before it (of lines that differ only in case, the first one stays).
-void SortUnique(TLineList& Lines);
-
 /// The store path for an executable: its path with the extension replaced by ".ini" (appended when the
 /// file name has no extension).
 std::string StorePathOf(const std::string& ExeName);
@@ -35,8 +30,8 @@ class TForm1 final : public QWidget {
 
   public:
     /// Builds the window from its form description and runs FormCreate. ExeName is the running
-    /// executable's path, from which the store path is derived.
-    TForm1(std::string ExeName, TDialogs& Dialogs, TTrayIcon& TrayIcon, QWidget* Parent = nullptr);
+    /// executable's path, from which the store path is derived; Services must outlive the window.
+    TForm1(std::string ExeName, const TServices& Services, QWidget* Parent = nullptr);
     ~TForm1() override;
 
     /// Rebuilds the group list and the group field's entries, reselects the group at the old position and
@@ -52,7 +47,8 @@ class TForm1 final : public QWidget {
     /// The note store, or null when it failed to open or has been released at close.
     TIniFile32* Store() const { return m_store.get(); }
 
-    /// The desktop session ends: writes what the store holds, since no close will follow.
+    /// The desktop session ends: writes what the store holds, since no close will follow, and ends
+    /// the program without asking anything.
     void SessionEnd();
     /// Shows the window in front, also when it is hidden or minimised (a second start asks for this).
     void BringToFront();
@@ -78,6 +74,10 @@ class TForm1 final : public QWidget {
     // Editing.
     void ListBox1Click();
     void Button3Click();
+    // Save's work; true when the jotling was saved (or there was nothing to save).
+    bool SaveJotling();
+    // Before the window closes: asks about unsaved edits. False when the window is to stay open.
+    bool CanLeaveEdits();
     void Button17Click();
     void Button4Click();
     void Button5Click();
@@ -91,6 +91,9 @@ class TForm1 final : public QWidget {
     // Runs a handler; an exception becomes the error box and never reaches the event loop. Returns false
     // when the handler failed.
     template <typename F> bool Guarded(F&& Handler);
+    // The locale's text conversions, for the widgets.
+    QString ToQ(std::string_view Text) const;
+    std::string FromQ(const QString& Text) const;
     void HintAt(QWidget* Under);
     void LayoutPanel2();
 
@@ -109,8 +112,8 @@ class TForm1 final : public QWidget {
     static void SetFieldText(QLineEdit* Field, const QString& Text);
 
     std::unique_ptr<Ui::TForm1> m_ui;
+    TServices m_services;
     TDialogs& m_dialogs;
-    TTrayIcon& m_trayIcon;
     std::string m_exeName;
     std::string m_storePath;
     std::unique_ptr<TIniFile32> m_store;
@@ -121,6 +124,11 @@ class TForm1 final : public QWidget {
     unsigned m_userSelections = 0;
     unsigned m_selectionsAtPress = 0;
     bool m_settingMemo = false;
+    bool m_sessionEnding = false;
+    // Why the store failed to open, for Save to tell.
+    std::string m_openError;
+    // The title field's text when the last save succeeded: its modified flag outlives a save.
+    QString m_titleAtSave;
     bool m_hintsHooked = false;
     QString m_applicationHint;
 };

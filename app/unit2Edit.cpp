@@ -3,6 +3,7 @@
 #include "app/LineListModel.h"
 #include "app/unit2.h"
 #include "platform/QtText.h"
+#include "base/Exception.h"
 #include "store/CommaText.h"
 #include "ui_unit2.h"
 
@@ -36,12 +37,12 @@ TLineList TForm1::MemoLines() const {
         if (Layout) Layout->ensureBlockLayout(Block);
         const QTextLayout* BlockLayout = Block.layout();
         if (!BlockLayout || BlockLayout->lineCount() <= 1) {
-            Lines.push_back(Platform::QStringToAnsi(Text));
+            Lines.push_back(FromQ(Text));
             continue;
         }
         for (int I = 0; I < BlockLayout->lineCount(); ++I) {
             const QTextLine Line = BlockLayout->lineAt(I);
-            Lines.push_back(Platform::QStringToAnsi(Text.mid(Line.textStart(), Line.textLength())));
+            Lines.push_back(FromQ(Text.mid(Line.textStart(), Line.textLength())));
         }
     }
     // A final empty line (the text ends with a line break, or there is no text) is not a line.
@@ -52,7 +53,7 @@ TLineList TForm1::MemoLines() const {
 void TForm1::SetMemoLines(const TLineList& Lines) {
     QString Text;
     for (const std::string& Line : Lines)
-        Text += Platform::AnsiToQString(Line) + u'\n';
+        Text += ToQ(Line) + u'\n';
     // Setting the text the editor already holds leaves it and its modified flag alone.
     if (Text != m_ui->Memo1->toPlainText()) {
         const QScopedValueRollback Setting(m_settingMemo, true);
@@ -90,40 +91,52 @@ void TForm1::ListBox1Click() {
         const int Row = SelectedRow(m_ui->ListBox1);
         if (Row < 0) return;
         const std::string Title = Trimmed(m_titleModel->Lines().at(static_cast<std::size_t>(Row)));
-        SetFieldText(m_ui->Edit1, Platform::AnsiToQString(Title));
+        SetFieldText(m_ui->Edit1, ToQ(Title));
         TLineList Lines;
         DecodeCommaText(m_store->ReadString(Title, "Data", "No entry"), &Lines);
         SetMemoLines(Lines);
         SetMemoModified(false);
         m_ui->ComboBox2->setEditText(
-            Platform::AnsiToQString(m_store->ReadString(Title, "Group", "NO GROUP")));
+            ToQ(m_store->ReadString(Title, "Group", "NO GROUP")));
     } catch (...) {
     }
 }
 
-void TForm1::Button3Click() {
-    if (!m_store) return;
+void TForm1::Button3Click() { SaveJotling(); }
+
+bool TForm1::SaveJotling() {
+    if (!m_store) {
+        if (!m_openError.empty()) throw Exception("The store could not be opened: " + m_openError);
+        return false;
+    }
     if (!m_ui->Edit1->isModified() && !MemoModified()) {
         RefreshGroups();
-        return;
+        return true;
     }
-    const std::string Title = Trimmed(Platform::QStringToAnsi(m_ui->Edit1->text()));
-    const std::string Group = Platform::QStringToAnsi(m_ui->ComboBox2->currentText());
+    const std::string Title = Trimmed(FromQ(m_ui->Edit1->text()));
+    const std::string Group = FromQ(m_ui->ComboBox2->currentText());
     if (Group.empty() || Title.empty()) {
         m_dialogs.ShowMessage(QStringLiteral("Must have Group and Title!"));
-        return;
+        return false;
     }
     if (m_store->IndexOfSection(Title) >= 0) {
         if (m_dialogs.MessageBox(this,
                                  QStringLiteral("This will replace an existing Jotling Title.  Continue?"),
                                  QStringLiteral("Save a Jotling"), TMsgButtons::YesNo) != IDYES)
-            return;
-        m_store->EraseSection(Title);
+            return false;
+        // The old version leaves the file in the same write that brings the new one, so that no moment
+        // exists with neither on disk.
+        m_store->RemoveSection(Title);
     }
     m_store->WriteString(Title, "Data", EncodeCommaText(MemoLines()));
     m_store->WriteString(Title, "Group", Group);
+    // On disk before the command returns. A failed write leaves the editor marked as modified, the
+    // jotling in memory, and the file as it was.
+    m_store->SaveFile();
     SetMemoModified(false);
+    m_titleAtSave = m_ui->Edit1->text();
     RefreshGroups();
+    return true;
 }
 
 void TForm1::Button17Click() {
@@ -142,7 +155,7 @@ void TForm1::Button4Click() {
     if (m_dialogs.MessageBox(this, QStringLiteral("Are you sure you want to delete?"),
                              QStringLiteral("Delete a Jotling"), TMsgButtons::YesNo) != IDYES)
         return;
-    m_store->EraseSection(Platform::QStringToAnsi(m_ui->Edit1->text()));
+    m_store->EraseSection(FromQ(m_ui->Edit1->text()));
     Button5Click();
     RefreshGroups();
 }

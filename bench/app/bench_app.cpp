@@ -1,17 +1,20 @@
 // Times the main window on stores of 10,000 and 100,000 jotlings, offscreen: start-up of a fresh process
-// to the window shown with its lists filled, the list refresh, ticking "ALL" and a search for a common
-// word. Prints "name value" lines (milliseconds, medians), then the 100k/10k ratios, which show whether
-// any path grows faster than the store.
-#include "app/ScriptedDialogs.h"
-#include "app/TrayIcon.h"
+// to the window shown with its lists filled, the list refresh, ticking "ALL", a search for a common word,
+// and saving a new jotling (the store file written to disk included). Prints "name value" lines
+// (milliseconds, medians), then the 100k/10k ratios, which show whether any path grows faster than the
+// store. The stores lie in the working folder, on a real disk, not in a memory file system.
 #include "app/unit2.h"
+#include "tests/fakes/FakeServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -66,9 +69,8 @@ int StartupChild(const QString& ExeName) {
     char Name[] = "bench_app";
     char* Argv[] = {Name, nullptr};
     QApplication App(Argc, Argv);
-    TScriptedDialogs Dialogs;
-    TFakeTrayIcon Tray;
-    TForm1 Form(ExeName.toStdString(), Dialogs, Tray);
+    TFakeServices Services;
+    TForm1 Form(ExeName.toStdString(), Services.Bundle());
     Form.show();
     if (!QTest::qWaitForWindowExposed(&Form)) return 1;
     QCoreApplication::processEvents();
@@ -99,7 +101,7 @@ int main(int argc, char** argv) {
     std::map<std::string, double> Figures;
     for (int Count : {10000, 100000}) {
         const std::string Size = Count == 10000 ? "10k" : "100k";
-        QTemporaryDir Dir;
+        QTemporaryDir Dir(QDir::currentPath() + QStringLiteral("/bench-app-XXXXXX"));
         const QString ExeName = Dir.filePath(QStringLiteral("zivevide"));
         {
             QFile Store(ExeName + QStringLiteral(".ini"));
@@ -110,9 +112,8 @@ int main(int argc, char** argv) {
         for (int Run = 0; Run < 5; ++Run)
             Startup.push_back(StartupMs(ExeName));
 
-        TScriptedDialogs Dialogs;
-        TFakeTrayIcon Tray;
-        TForm1 Form(ExeName.toStdString(), Dialogs, Tray);
+        TFakeServices Services;
+        TForm1 Form(ExeName.toStdString(), Services.Bundle());
         Form.show();
         if (!QTest::qWaitForWindowExposed(&Form)) return 1;
         auto* All = Form.findChild<QCheckBox*>(QStringLiteral("CheckBox4"));
@@ -128,19 +129,35 @@ int main(int argc, char** argv) {
             All->click();
             Search.push_back(TimeMs([Start] { Start->click(); }));
         }
+        // Save of a new jotling, as a user types it: a title, a group and a line, then "Save".
+        auto* Title = Form.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        auto* Memo = Form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        auto* Group = Form.findChild<QComboBox*>(QStringLiteral("ComboBox2"));
+        auto* Save = Form.findChild<QPushButton*>(QStringLiteral("Button3"));
+        std::vector<double> Saves;
+        for (int Run = 0; Run < 7; ++Run) {
+            Title->setText(QStringLiteral("bench saved %1").arg(Run));
+            Title->setModified(true);
+            Group->setEditText(QStringLiteral("bench"));
+            Memo->clear();
+            QTest::keyClicks(Memo, QStringLiteral("a line to keep"));
+            Saves.push_back(TimeMs([Save] { Save->click(); }));
+        }
+        if (Form.Store()->IndexOfSection("bench saved 6") < 0) return 1;
+        Figures["save_" + Size + "_ms"] = Median(Saves);
         Figures["startup_" + Size + "_ms"] = Median(Startup);
         Figures["refresh_" + Size + "_ms"] = Median(Refresh);
         Figures["all_" + Size + "_ms"] = Median(Tick);
         Figures["search_" + Size + "_ms"] = Median(Search);
         Form.hide();
     }
-    for (const char* What : {"startup", "refresh", "all", "search"}) {
+    for (const char* What : {"startup", "refresh", "all", "search", "save"}) {
         for (const char* Size : {"10k", "100k"}) {
             const std::string Name = std::string(What) + "_" + Size + "_ms";
             std::printf("%s %.1f\n", Name.c_str(), Figures[Name]);
         }
     }
-    for (const char* What : {"startup", "refresh", "all", "search"}) {
+    for (const char* What : {"startup", "refresh", "all", "search", "save"}) {
         const double Ratio = Figures[std::string(What) + "_100k_ms"] / Figures[std::string(What) + "_10k_ms"];
         std::printf("%s_ratio_100k_10k %.1f\n", What, Ratio);
     }

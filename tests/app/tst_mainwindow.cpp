@@ -1,7 +1,6 @@
 // The main window driven like a user: offscreen, controls found by their names, dialogs scripted.
-#include "app/ScriptedDialogs.h"
-#include "app/TrayIcon.h"
 #include "app/unit2.h"
+#include "tests/fakes/FakeServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,8 +38,9 @@ const QByteArray ThreeInTwo = Jotling("Shopping list", "eggs,milk,\"brown bread\
 // A window on a store file in a folder of its own, with scripted dialogs and a tray icon.
 struct TFixture {
     QTemporaryDir Dir;
-    TScriptedDialogs Dialogs;
-    TFakeTrayIcon Tray;
+    TFakeServices Services;
+    TScriptedDialogs& Dialogs = Services.Dialogs;
+    TFakeTrayIcon& Tray = Services.TrayIcon;
     std::unique_ptr<TForm1> Form;
 
     QString StoreFile() const { return Dir.filePath(QStringLiteral("zivevide.ini")); }
@@ -55,7 +55,7 @@ struct TFixture {
     }
     void Start() {
         Form =
-            std::make_unique<TForm1>(Dir.filePath(QStringLiteral("zivevide")).toStdString(), Dialogs, Tray);
+            std::make_unique<TForm1>(Dir.filePath(QStringLiteral("zivevide")).toStdString(), Services.Bundle());
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
     }
@@ -160,7 +160,7 @@ class TestMainWindow : public QObject {
         TLineList Lines;
         for (const QString& S : In)
             Lines.push_back(S.toStdString());
-        SortUnique(Lines);
+        Platform::TLocale().SortUniqueIgnoreCase(Lines);
         QStringList Result;
         for (const std::string& S : Lines)
             Result << QString::fromStdString(S);
@@ -319,13 +319,16 @@ class TestMainWindow : public QObject {
             F.Dialogs.ExpectMessageBox(QStringLiteral("Save a Jotling"), Replace, TMsgButtons::YesNo,
                                        ReplaceAnswer);
         F.Click("Button3");
-        // Only the erase of the replaced jotling writes the file; the rest waits for the close. The empty
-        // line before an erased last jotling stays.
+        // A save is on disk when the command returns, replacing included: the old version leaves the
+        // file in the same write. The empty line before an erased last jotling stays.
         const QByteArray WithoutOld = ThreeInTwo + "\r\n";
-        QCOMPARE(F.StoreBytes(), Erased ? WithoutOld : Old);
-        QCOMPARE(F.Status(), Erased ? Holding(3, true) : Holding(4, false));
-        QCOMPARE(F.Get<QPlainTextEdit>("Memo1")->document()->isModified(),
-                 Added.isEmpty() && !Text.isEmpty());
+        const bool Saved = !Added.isEmpty();
+        QCOMPARE(F.StoreBytes(), Saved ? (Erased ? WithoutOld : Old) + Added : Old);
+        QCOMPARE(F.Status(), Saved ? Holding(Erased ? 4 : 5, true) : Holding(4, false));
+        QCOMPARE(F.Get<QPlainTextEdit>("Memo1")->document()->isModified(), !Saved && !Text.isEmpty());
+        // Leaving with what was not saved asks first.
+        if (!Saved)
+            F.Dialogs.ExpectMessageBox(QStringLiteral("Diziravu"), Modified, TMsgButtons::YesNoCancel, IDNO, true);
         F.Form->close();
         QCOMPARE(F.StoreBytes(), (Erased ? WithoutOld : Old) + Added);
     }
@@ -455,7 +458,9 @@ class TestMainWindow : public QObject {
         F.Click("Button3");
         F.Dialogs.ExpectMessageBox(QStringLiteral("Save a Jotling"), Replace, TMsgButtons::YesNo, IDYES);
         F.Click("Button3");
-        QCOMPARE(F.Status(), Holding(3, true)); // counted at the erase, before the new copy
+        // One write takes the old copy out and brings the new one.
+        QCOMPARE(F.Status(), Holding(4, true));
+        QCOMPARE(F.StoreBytes(), ThreeInTwo + "\r\n" + Jotling("Fresh", "", "Home"));
         F.Dialogs.ExpectMessageBox(QStringLiteral("New Jotling"), NotSaved, TMsgButtons::YesNo, IDNO);
         F.Click("Button17");
     }
@@ -681,34 +686,34 @@ class TestMainWindow : public QObject {
     void storeFailure_data() {
         QTest::addColumn<bool>("Folder");
         QTest::addColumn<QString>("Error");
-        QTest::newRow("encrypted store") << false << "Incorrect key to decrypt data.";
-        QTest::newRow("folder in the way") << true << "";
+        QTest::newRow("encrypted store") << false << "Incorrect key to decrypt data";
+        QTest::newRow("folder in the way") << true << "I/O error 21";
     }
     void storeFailure() {
         QFETCH(bool, Folder);
         QFETCH(QString, Error);
         const QByteArray Encrypted = "enc0A1B2C3DQUJDREVG\r\n";
         TFixture& F = Fresh(Encrypted, Folder);
-        if (Folder) {
-            QVERIFY(QDir(F.Dir.path()).mkdir(QStringLiteral("zivevide.ini")));
-            try {
-                TIniFile32 Probe(F.StoreFile().toStdString(), std::string());
-            } catch (const std::exception& E) {
-                Error = ErrorBoxText(QString::fromStdString(E.what()));
-            }
-            QVERIFY(!Error.isEmpty());
-        }
-        F.Dialogs.ExpectError(Error);
+        if (Folder) QVERIFY(QDir(F.Dir.path()).mkdir(QStringLiteral("zivevide.ini")));
+        F.Dialogs.ExpectError(Error + u'.');
         F.Start();
         QVERIFY(F.Form->isVisible());
         QVERIFY(!F.Form->Store());
-        // Every command that needs the store does nothing, and the file is never written.
+        // A note typed now cannot be kept: Save says why, every other command that needs the store does
+        // nothing, and the file is never written.
         F.Type("Edit1", QStringLiteral("T"));
         F.Type("ComboBox2", QStringLiteral("G"));
         F.Type("Memo1", QStringLiteral("text"));
-        for (const char* Button :
-             {"Button3", "Button17", "Button4", "Button16", "Button15", "CheckBox4", "Button5"})
+        F.Dialogs.ExpectError(QStringLiteral("The store could not be opened: ") + Error + u'.');
+        F.Click("Button3");
+        for (const char* Button : {"Button17", "Button4", "Button16", "Button15", "CheckBox4"})
             F.Click(Button);
+        // Leaving with the typed text asks; Yes tries to save, which cannot be, so the window stays.
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Diziravu"), Modified, TMsgButtons::YesNoCancel, IDYES, true);
+        F.Dialogs.ExpectError(QStringLiteral("The store could not be opened: ") + Error + u'.');
+        F.Click("Button2");
+        QVERIFY(F.Form->isVisible());
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Diziravu"), Modified, TMsgButtons::YesNoCancel, IDNO, true);
         F.Form->close();
         QVERIFY(!F.Form->isVisible());
         F.Form.reset();
@@ -724,10 +729,10 @@ class TestMainWindow : public QObject {
         F.Type("Edit1", QStringLiteral("New one"));
         F.Type("ComboBox2", QStringLiteral("Home"));
         F.Click("Button3");
-        QCOMPARE(F.StoreBytes(), ThreeInTwo);
+        const QByteArray Closed = ThreeInTwo + Jotling("New one", "", "Home");
+        QCOMPARE(F.StoreBytes(), Closed);
         F.Click("Button2");
         QVERIFY(!F.Form->isVisible());
-        const QByteArray Closed = ThreeInTwo + Jotling("New one", "", "Home");
         QCOMPARE(F.StoreBytes(), Closed);
         QCOMPARE(F.Status(), Holding(4, true));
         QVERIFY(!F.Form->Store());
@@ -747,16 +752,13 @@ class TestMainWindow : public QObject {
     void closeWriteFailure() {
         TFixture& F = Fresh(ThreeInTwo);
         F.Start();
-        F.Form->Store()->SetWriteHook([](int, std::string_view) {
-            errno = ENOSPC;
-            return false;
-        });
+        F.Services.Files.FailReplace = ENOSPC;
         F.Dialogs.ExpectError(QStringLiteral("Stream write error."));
         F.Click("Button2");
         QVERIFY(F.Form->isVisible());
         QVERIFY(F.Form->Store());
         QCOMPARE(F.Items("ListBox2"), (QStringList{"Home", "Work"}));
-        F.Form->Store()->SetWriteHook(nullptr);
+        F.Services.Files.FailReplace = 0;
         F.Click("Button2");
         QVERIFY(!F.Form->isVisible());
         QCOMPARE(F.StoreBytes(), ThreeInTwo);

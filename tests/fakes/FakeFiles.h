@@ -50,3 +50,24 @@ public:
         return {};
     }
 };
+
+/// The real files on disk, with replaces that fail on demand (a full disk, a folder turned read-only).
+class TFlakyFiles final : public Platform::TFiles {
+public:
+    explicit TFlakyFiles(Platform::TFiles& Real) : m_real(Real) {}
+    /// errno the next replaces fail with while writing (0: they go through).
+    int FailReplace = 0;
+
+    bool IsPlainFile(const std::string& Path) override { return m_real.IsPlainFile(Path); }
+    int CreateEmptyFile(const std::string& Path) override { return m_real.CreateEmptyFile(Path); }
+    int ReadWholeFile(const std::string& Path, Platform::FileBytes& Bytes, const Platform::ChunkRead& OnChunk) override {
+        return m_real.ReadWholeFile(Path, Bytes, OnChunk);
+    }
+    Platform::ReplaceResult ReplaceFile(const std::string& Path, const Platform::ChunkSource& Source) override {
+        if (FailReplace) return {Platform::ReplaceResult::Outcome::WriteFailed, FailReplace};
+        return m_real.ReplaceFile(Path, Source);
+    }
+
+private:
+    Platform::TFiles& m_real;
+};

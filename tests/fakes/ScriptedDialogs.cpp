@@ -1,4 +1,4 @@
-#include "app/ScriptedDialogs.h"
+#include "tests/fakes/ScriptedDialogs.h"
 
 void TScriptedDialogs::ExpectMessageBox(const QString& Caption, const QString& Text, TMsgButtons Buttons,
                                         int Answer, bool OwnedByApplication) {

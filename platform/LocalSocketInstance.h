@@ -1,0 +1,48 @@
+// The single-copy service on a lock file and a local socket in a private folder of the user's (the
+// runtime folder, or one in the user's cache folder), both named after the store file's identity: the
+// same file reached through a link or another spelling of its path is the same store.
+#pragma once
+
+#include "platform/SingleInstance.h"
+
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class QLocalServer;
+
+namespace Platform {
+
+class TLocalSocketInstance final : public TSingleInstance {
+public:
+    /// Folder: where the lock and socket go; empty for the user's private folder.
+    explicit TLocalSocketInstance(const std::string& StorePath, QString Folder = {});
+    ~TLocalSocketInstance() override;
+
+    bool TryLock() override;
+    void Listen() override;
+    bool ActivateRunning(int TimeoutMs) override;
+
+    /// The lock file's path, for tests.
+    QString LockPath() const { return m_name + QStringLiteral(".lock"); }
+
+private:
+    std::string m_storePath;
+    QString m_folder;
+    QString m_name;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+};
+
+/// The user's private folder for the lock and socket: $XDG_RUNTIME_DIR when it is a folder owned by the
+/// user that nobody else may write to, otherwise "zivevide" in the user's cache folder, made with mode
+/// 0700 and checked the same way. Throws Exception when neither is usable.
+QString PrivateRuntimeFolder();
+
+/// The store file's identity: its path with every link and "." or ".." resolved (for a file that does
+/// not exist yet, its folder's resolved path and its name).
+std::string StoreIdentity(const std::string& StorePath);
+
+} // namespace Platform

@@ -1,0 +1,70 @@
+// Fakes of the single-copy guard, the end of the session and the log, and one bundle of fakes for a
+// window under test. Each fake can be made to fail on demand.
+#pragma once
+
+#include "app/Services.h"
+#include "base/Exception.h"
+#include "platform/FileIo.h"
+#include "platform/LocaleText.h"
+#include "platform/Log.h"
+#include "platform/SessionEnd.h"
+#include "platform/SingleInstance.h"
+#include "tests/fakes/FakeFiles.h"
+#include "tests/fakes/FakeTrayIcon.h"
+#include "tests/fakes/ScriptedDialogs.h"
+
+#include <string>
+#include <vector>
+
+class TFakeSingleInstance final : public Platform::TSingleInstance {
+public:
+    bool Locked = false, Listening = false;
+    /// When set, Listen fails with this reason.
+    std::string ListenFails;
+    bool TryLock() override { return Locked = true; }
+    void Listen() override {
+        if (!ListenFails.empty()) throw Exception(ListenFails);
+        Listening = true;
+    }
+    bool ActivateRunning(int) override { return false; }
+    /// Plays a later start asking for the window.
+    void RequestShow() {
+        if (OnShowRequested) OnShowRequested();
+    }
+};
+
+class TFakeSessionEnd final : public Platform::TSessionEnd {
+public:
+    bool Installed = false;
+    /// When set, Install fails with this reason.
+    std::string InstallFails;
+    void Install() override {
+        if (!InstallFails.empty()) throw Exception(InstallFails);
+        Installed = true;
+    }
+    /// Plays the end of the session.
+    void End() {
+        if (OnEnding) OnEnding();
+    }
+};
+
+class TFakeLog final : public Platform::TLog {
+public:
+    std::vector<std::string> Lines;
+    void Warning(const std::string& Text) override { Lines.push_back(Text); }
+};
+
+/// Every service a window needs: real files on disk (whose replaces fail on demand) and the process's
+/// locale, fakes for the rest.
+struct TFakeServices {
+    TScriptedDialogs Dialogs;
+    Platform::TLocale Locale;
+    Platform::TPosixFiles DiskFiles;
+    TFlakyFiles Files{DiskFiles};
+    TFakeTrayIcon TrayIcon;
+    TFakeSingleInstance Instance;
+    TFakeSessionEnd SessionEnd;
+    TFakeLog Log;
+
+    TServices Bundle() { return TServices{Dialogs, Locale, Files, TrayIcon, Instance, SessionEnd, Log}; }
+};
