@@ -21,8 +21,6 @@
 #include <QSignalBlocker>
 #include <QWindow>
 
-#include <QCompleter>
-
 #include <algorithm>
 #include <limits>
 
@@ -179,13 +177,11 @@ void TForm1::ConnectHandlers() {
     m_services.TrayIcon.OnDblClick = [this] { Guarded([this] { TrayIcon1DblClick(); }); };
     m_services.Instance.OnShowRequested = [this] { BringToFront(); };
     m_services.SessionEnd.OnEnding = [this] { SessionEnd(); };
-    // A title is kept whole, whatever its length; what the user types in the group field is what is
-    // stored: completion offers the existing groups in a list but never changes the text.
+    // A title is kept whole, whatever its length. What the user types in the group field is what is
+    // stored: the drop-down list offers the existing groups, and nothing completes or corrects the
+    // typed text (completion would turn "work" into "Work" and "Wor" into "Work").
     m_ui->Edit1->setMaxLength(std::numeric_limits<int>::max());
-    if (QCompleter* Completer = m_ui->ComboBox2->completer()) {
-        Completer->setCompletionMode(QCompleter::PopupCompletion);
-        Completer->setCaseSensitivity(Qt::CaseSensitive);
-    }
+    m_ui->ComboBox2->setCompleter(nullptr);
 }
 
 void TForm1::FormCreate() {

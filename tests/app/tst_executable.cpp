@@ -20,6 +20,8 @@ const QPoint ExitButton(38, 20);
 const QPoint SaveButton(538, 62);
 const QPoint GroupField(360, 60);
 const QPoint TitleField(360, 92);
+const QPoint DeleteButton(101, 20);
+const QPoint Editor(420, 220);
 
 QString Xdotool(const QStringList& Args, int TimeoutMs = 10000) {
     QProcess P;
@@ -102,12 +104,55 @@ class TestExecutable : public QObject {
         ClickAt(Found.front(), GroupField);
         Xdotool({"type", "--delay", "20", "Typed"});
         ClickAt(Found.front(), SaveButton);
-        QCOMPARE(StoreBytes(), LfStore); // a new jotling waits in memory
+        const QByteArray Saved = CrLfStore + "\r\n[Typed title]\r\nData=\r\nGroup=Typed\r\n";
+        QTRY_COMPARE(StoreBytes(), Saved); // on disk when Save returns
         ClickAt(Found.front(), ExitButton);
         QVERIFY(Program->waitForFinished(10000));
         QCOMPARE(Program->exitStatus(), QProcess::NormalExit);
         QCOMPARE(Program->exitCode(), 0);
-        QCOMPARE(StoreBytes(), CrLfStore + "\r\n[Typed title]\r\nData=\r\nGroup=Typed\r\n");
+        QCOMPARE(StoreBytes(), Saved);
+    }
+
+    // A killed program (a crash, a power cut) loses nothing that was saved: a new jotling, then a
+    // replaced one, each on disk once Save has run. The prompts carry exactly their own captions.
+    void savedJotlingsSurviveAKill() {
+        QProcess* Program = Launch();
+        QString Window = Windows().value(0);
+        QVERIFY(!Window.isEmpty());
+        ClickAt(Window, TitleField);
+        Xdotool({"type", "--delay", "20", "Kept"});
+        ClickAt(Window, GroupField);
+        Xdotool({"type", "--delay", "20", "G"});
+        ClickAt(Window, Editor);
+        Xdotool({"type", "--delay", "20", "first text"});
+        ClickAt(Window, SaveButton);
+        const QByteArray First = CrLfStore + "\r\n[Kept]\r\nData=\"first text\"\r\nGroup=G\r\n";
+        QTRY_COMPARE(StoreBytes(), First);
+        Program->kill();
+        QVERIFY(Program->waitForFinished(10000));
+        QCOMPARE(StoreBytes(), First);
+
+        Program = Launch();
+        Window = Windows().value(0);
+        QVERIFY(!Window.isEmpty());
+        ClickAt(Window, DeleteButton);
+        QCOMPARE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Delete a Jotling$"}).isEmpty(), false);
+        Xdotool({"key", "Escape"});
+        ClickAt(Window, TitleField);
+        Xdotool({"type", "--delay", "20", "Kept"});
+        ClickAt(Window, GroupField);
+        Xdotool({"type", "--delay", "20", "G"});
+        ClickAt(Window, Editor);
+        Xdotool({"type", "--delay", "20", "second text"});
+        ClickAt(Window, SaveButton);
+        const QString Prompt = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Save a Jotling$"});
+        QVERIFY(!Prompt.isEmpty());
+        Xdotool({"key", "Return"}); // Yes is the default
+        const QByteArray Second = CrLfStore + "\r\n\r\n[Kept]\r\nData=\"second text\"\r\nGroup=G\r\n";
+        QTRY_COMPARE(StoreBytes(), Second);
+        Program->kill();
+        QVERIFY(Program->waitForFinished(10000));
+        QCOMPARE(StoreBytes(), Second);
     }
 
     void secondStartShowsTheRunningCopy() {

@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -495,6 +496,150 @@ class TestMainWindow : public QObject {
         QTEST(F.StoreBytes(), "After");
         QTEST(F.Status(), "Status");
         QCOMPARE(F.Title().isEmpty(), Answer == IDYES);
+    }
+
+    void groupFieldKeepsWhatWasTyped_data() {
+        QTest::addColumn<QString>("Typed");
+        QTest::newRow("other case of a group") << "work";
+        QTest::newRow("start of a group") << "Wor";
+        QTest::newRow("a group exactly") << "Work";
+    }
+    void groupFieldKeepsWhatWasTyped() {
+        QFETCH(QString, Typed);
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.Type("Edit1", QStringLiteral("Plan"));
+        F.Type("ComboBox2", Typed);
+        QTest::keyClick(F.Get<QComboBox>("ComboBox2")->lineEdit(), Qt::Key_Return);
+        F.Get<QLineEdit>("Edit1")->setFocus(); // leaving the field changes nothing either
+        QCOMPARE(F.Group(), Typed);
+        F.Click("Button3");
+        QCOMPARE(F.StoreBytes(), ThreeInTwo + Jotling("Plan", "", Typed.toUtf8()));
+    }
+
+    void longTitleKeptWhole() {
+        TFixture& F = Fresh(QByteArray());
+        F.Start();
+        const QString Title = QStringLiteral("t").repeated(40000) + QStringLiteral("end");
+        auto* Edit1 = F.Get<QLineEdit>("Edit1");
+        Edit1->setFocus();
+        Edit1->insert(Title); // as a paste would
+        QCOMPARE(Edit1->text(), Title);
+        F.Type("ComboBox2", QStringLiteral("G"));
+        F.Click("Button3");
+        QCOMPARE(F.StoreBytes(), Jotling(Title.toUtf8(), "", "G"));
+        // Its list entry is shown cut, while opening it gives the whole title back.
+        const QString Shown = F.Items("ListBox1").value(0);
+        QVERIFY(Shown.size() < 2000 && Shown.endsWith(QStringLiteral("...")));
+        F.Click("Button5");
+        F.ClickItem("ListBox1", Shown);
+        QCOMPARE(F.Title(), Title);
+    }
+
+    void statusLineShowsItsWholeText() {
+        QByteArray Big;
+        for (int I = 0; I < 100000; ++I)
+            Big += "\r\n[n" + QByteArray::number(I) + "]\r\nGroup=G\r\n";
+        TFixture& F = Fresh(Big);
+        F.Start();
+        auto* Label1 = F.Get<QLabel>("Label1");
+        QCOMPARE(F.Status(), Holding(100000, false));
+        QVERIFY(Label1->width() >= Label1->fontMetrics().horizontalAdvance(F.Status()));
+        F.Type("Edit1", QStringLiteral("One more"));
+        F.Type("ComboBox2", QStringLiteral("G"));
+        F.Click("Button3");
+        QCOMPARE(F.Status(), Holding(100001, true));
+        QVERIFY(Label1->width() >= Label1->fontMetrics().horizontalAdvance(F.Status()));
+    }
+
+    // The designed grey text must not hide that a control is disabled: the disabled "Autosave" box is
+    // drawn differently from the same box enabled.
+    void disabledControlLooksDisabled() {
+        TFixture& F = Fresh(QByteArray());
+        F.Start();
+        auto* Autosave = F.Get<QCheckBox>("CheckBox2");
+        QVERIFY(!Autosave->isEnabled());
+        const QImage Disabled = Autosave->grab().toImage();
+        QVERIFY(Autosave->palette().color(QPalette::Disabled, QPalette::WindowText) !=
+                Autosave->palette().color(QPalette::Active, QPalette::WindowText));
+        Autosave->setEnabled(true);
+        QVERIFY(Autosave->grab().toImage() != Disabled);
+    }
+
+    void keyboardMovesSelectLikeClicks_data() {
+        QTest::addColumn<int>("Key");
+        QTest::addColumn<QString>("Opened");
+        QTest::newRow("Down") << int(Qt::Key_Down) << "B";
+        QTest::newRow("Up") << int(Qt::Key_Up) << "A";
+        QTest::newRow("End") << int(Qt::Key_End) << "D";
+        QTest::newRow("Home") << int(Qt::Key_Home) << "A";
+    }
+    void keyboardMovesSelectLikeClicks() {
+        QFETCH(int, Key);
+        TFixture& F = Fresh(Jotling("A", "a", "G") + Jotling("B", "b", "G") + Jotling("C", "c", "G") +
+                            Jotling("D", "d", "G"));
+        F.Start();
+        F.ClickItem("ListBox1", Key == Qt::Key_Up ? QStringLiteral("B") : QStringLiteral("A"));
+        if (Key == Qt::Key_Home) F.ClickItem("ListBox1", QStringLiteral("C"));
+        QTest::keyClick(F.Get<QListView>("ListBox1"), Qt::Key(Key));
+        QTEST(F.Selected("ListBox1"), "Opened");
+        QTEST(F.Title(), "Opened");
+        QCOMPARE(F.Memo(), F.Title().toLower() + u'\n');
+        // And in the group list: a move lists the group's titles.
+        TFixture& G = Fresh(ThreeInTwo);
+        G.Start();
+        QTest::keyClick(G.Get<QListView>("ListBox2"), Qt::Key_Down);
+        QCOMPARE(G.Selected("ListBox2"), QStringLiteral("Work"));
+        QCOMPARE(G.Items("ListBox1"), QStringList{"Work plan"});
+    }
+
+    // Titles, groups and lines that are not valid text in the code page keep every byte through the
+    // window: opening, replacing and deleting such a jotling touch that jotling and no other.
+    void bytesOutsideTheCodePageSurvive() {
+        const QByteArray Odd = Jotling("\xff\xfe", "caf\xe9", "gr\xe9");
+        TFixture& F = Fresh(ThreeInTwo + Odd);
+        F.Start();
+        F.ClickItem("ListBox2", F.Items("ListBox2").value(0));
+        F.ClickItem("ListBox1", F.Items("ListBox1").value(0));
+        QCOMPARE(F.Memo().size(), 5);
+        F.Type("Memo1", QStringLiteral("!"));
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Save a Jotling"), Replace, TMsgButtons::YesNo, IDYES);
+        F.Click("Button3");
+        QCOMPARE(F.StoreBytes(), ThreeInTwo + "\r\n" + Jotling("\xff\xfe", "!caf\xe9", "gr\xe9"));
+        QCOMPARE(F.Items("ListBox2").size(), 3);
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Delete a Jotling"), SureDelete, TMsgButtons::YesNo, IDYES);
+        F.Click("Button4");
+        QCOMPARE(F.StoreBytes(), ThreeInTwo + "\r\n\r\n");
+    }
+
+    // Services that cannot be set up leave the window working, and the log says what is missing.
+    void serviceFailuresAreLogged() {
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Services.Instance.ListenFails = "Address in use";
+        F.Services.SessionEnd.InstallFails = "no signal pipe";
+        F.Start();
+        QCOMPARE(F.Services.Log.Lines,
+                 (std::vector<std::string>{
+                     "A second start cannot bring this window forward: Address in use",
+                     "The end of the session cannot be caught, so close the program before logging out: "
+                     "no signal pipe"}));
+        QCOMPARE(F.Items("ListBox2"), (QStringList{"Home", "Work"}));
+    }
+
+    void servicesReachTheWindow() {
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        QVERIFY(F.Services.Instance.Listening && F.Services.SessionEnd.Installed);
+        QVERIFY(F.Services.Log.Lines.empty());
+        F.Form->hide();
+        F.Services.Instance.RequestShow();
+        QVERIFY(F.Form->isVisible());
+        // The end of the session asks nothing, even with unsaved edits, and writes the store.
+        QSignalSpy Closed(F.Form.get(), &TForm1::Closed);
+        F.Type("Memo1", QStringLiteral("unsaved"));
+        F.Services.SessionEnd.End();
+        QCOMPARE(Closed.count(), 1);
+        QCOMPARE(F.StoreBytes(), ThreeInTwo);
     }
 
     void deleteLastOfLastGroup() {
