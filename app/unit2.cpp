@@ -5,6 +5,7 @@
 #include "app/Artwork.h"
 #include "app/Dialogs.h"
 #include "app/LineListModel.h"
+#include "platform/Files.h"
 #include "platform/LocaleText.h"
 #include "platform/Log.h"
 #include "platform/QtText.h"
@@ -14,6 +15,7 @@
 #include "ui_unit2.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -186,6 +188,10 @@ void TForm1::ConnectHandlers() {
 
 void TForm1::FormCreate() {
     m_storePath = StorePathOf(m_exeName);
+    // The single-copy lock is held: no other copy is saving this store, so temporary files beside it
+    // are what killed saves left behind.
+    m_services.Files.RemoveLeftovers(m_storePath);
+    TellAboutRescue();
     try {
         m_store = std::make_unique<TIniFile32>(m_storePath, std::string(), m_services.Files, m_services.Locale);
     } catch (const std::exception& E) {
@@ -243,10 +249,61 @@ void TForm1::closeEvent(QCloseEvent* Event) {
 
 void TForm1::SessionEnd() {
     m_sessionEnding = true;
-    Guarded([this] {
-        if (m_store) m_store->SaveFile();
-    });
+    // Nobody is there to answer a message box, and the session will not wait: a store that cannot be
+    // written goes to a rescue file, and the next start says where it is.
+    if (m_store) {
+        try {
+            m_store->SaveFile();
+        } catch (const std::exception& E) {
+            RescueStore(E.what());
+        }
+    }
     emit Closed();
+}
+
+std::string TForm1::RescueMarker() const { return m_services.Files.UserDataFolder() + "/rescued"; }
+
+void TForm1::RescueStore(const std::string& Why) {
+    Platform::TFiles& Files = m_services.Files;
+    const std::string Folder = Files.UserDataFolder();
+    const std::string Rescue =
+        Folder + "/zivevide-rescue-" +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString() + ".ini";
+    std::string Text;
+    m_store->WriteText([&Text](std::string_view Piece) { Text.append(Piece); });
+    auto Once = [&Text, Given = false]() mutable -> std::string_view {
+        if (Given) return {};
+        Given = true;
+        return Text;
+    };
+    const std::string Note = m_storePath + "\n" + Rescue + "\n";
+    auto NoteOnce = [&Note, Given = false]() mutable -> std::string_view {
+        if (Given) return {};
+        Given = true;
+        return Note;
+    };
+    if (Files.CreateFolder(Folder) != 0 ||
+        Files.ReplaceFile(Rescue, Once).Result != Platform::ReplaceResult::Outcome::Replaced) {
+        m_services.Log.Warning("The store \"" + m_storePath + "\" could not be written (" + Why +
+                               ") and no rescue file could be made in " + Folder + ": its changes are lost");
+        return;
+    }
+    Files.ReplaceFile(RescueMarker(), NoteOnce);
+    m_services.Log.Warning("The store \"" + m_storePath + "\" could not be written (" + Why + "); its notes are in \"" +
+                           Rescue + "\"");
+}
+
+void TForm1::TellAboutRescue() {
+    Platform::FileBytes Bytes;
+    if (m_services.Files.ReadWholeFile(RescueMarker(), Bytes, {}) != 0) return;
+    const std::string Note(Bytes.Data.get(), Bytes.Size);
+    const std::size_t Break = Note.find('\n');
+    if (Break == std::string::npos || Note.substr(0, Break) != m_storePath) return; // another store's
+    const std::string Rescue = Note.substr(Break + 1, Note.find('\n', Break + 1) - Break - 1);
+    m_services.Files.RemoveFile(RescueMarker());
+    m_dialogs.ShowMessage(QStringLiteral("When the last session ended, the notes could not be written to \"%1\". "
+                                         "They were saved in \"%2\".")
+                              .arg(ToQ(m_storePath), ToQ(Rescue)));
 }
 
 void TForm1::BringToFront() {

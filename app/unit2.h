@@ -86,6 +86,11 @@ class TForm1 final : public QWidget {
     void Button18Click();
     void Button15Click();
 
+    // The end of the session could not write the store: its text goes to a rescue file in the user's
+    // data folder, and a note for the next start says where.
+    void RescueStore(const std::string& Why);
+    std::string RescueMarker() const;
+    void TellAboutRescue();
     void ConnectHandlers();
     void ApplyDesignedLook();
     // Runs a handler; an exception becomes the error box and never reaches the event loop. Returns false

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <new>
 #include <sys/mman.h>
@@ -71,23 +73,52 @@ TextBuffer AllocateTextBuffer(std::size_t Capacity) {
     return TextBuffer(new char[Capacity], TextBufferFree{0});
 }
 
-bool IsPlainFile(const std::string& Path) {
+FileKind KindOf(const std::string& Path) {
     struct stat St;
-    return ::stat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode);
+    if (::stat(Path.c_str(), &St) != 0) return FileKind::Missing;
+    return S_ISREG(St.st_mode) ? FileKind::Regular : S_ISDIR(St.st_mode) ? FileKind::Folder : FileKind::Other;
+}
+
+std::string ResolveLinks(const std::string& Path) {
+    std::string Current = Path;
+    for (int Hops = 0; Hops < 40; ++Hops) { // as many as the system follows
+        struct stat St;
+        if (::lstat(Current.c_str(), &St) != 0 || !S_ISLNK(St.st_mode)) return Current;
+        char Buffer[PATH_MAX];
+        const ssize_t N = ::readlink(Current.c_str(), Buffer, sizeof Buffer);
+        if (N < 0) return Current;
+        std::string Target(Buffer, static_cast<std::size_t>(N));
+        if (Target.empty()) return Current;
+        if (Target.front() != '/') Target = FolderOf(Current) + "/" + Target;
+        Current = std::move(Target);
+    }
+    return Current;
+}
+
+std::string TemporaryPrefix(const std::string& Path) {
+    const std::size_t Slash = Path.rfind('/');
+    return "." + Path.substr(Slash == std::string::npos ? 0 : Slash + 1) + ".tmp-";
 }
 
 int CreateEmptyFile(const std::string& Path) {
-    int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (Fd < 0) return errno;
+    // O_EXCL: a pipe or device that appeared meanwhile is never opened; O_NOFOLLOW with the links
+    // resolved first, so a dangling link gets its target.
+    int Fd = ::open(ResolveLinks(Path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                    0600);
+    if (Fd < 0) return errno == EEXIST && KindOf(Path) == FileKind::Regular ? 0 : errno;
     ::close(Fd);
     return 0;
 }
 
 int ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& OnChunk) {
-    int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a named pipe would block here until someone writes to it.
+    int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (Fd < 0) return errno;
     struct stat St;
-    int StatError = ::fstat(Fd, &St) != 0 ? errno : S_ISDIR(St.st_mode) ? EISDIR : 0;
+    int StatError = ::fstat(Fd, &St) != 0  ? errno
+                    : S_ISDIR(St.st_mode) ? EISDIR
+                    : !S_ISREG(St.st_mode) ? EINVAL
+                                           : 0;
     if (StatError) {
         ::close(Fd);
         return StatError;
@@ -133,17 +164,12 @@ ReplaceResult ReplaceFile(const std::string& Path, std::string_view Bytes, const
 
 ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, const FileSysCalls& Calls) {
     using Outcome = ReplaceResult::Outcome;
-    std::string Target = Path;
+    const std::string Target = ResolveLinks(Path);
     struct stat St;
     bool Exists = false;
-    if (::lstat(Path.c_str(), &St) == 0 && S_ISLNK(St.st_mode)) {
-        if (char* Real = ::realpath(Path.c_str(), nullptr)) {
-            Target = Real;
-            std::free(Real);
-        }
-    }
     if (::stat(Target.c_str(), &St) == 0) {
         if (S_ISDIR(St.st_mode)) return {Outcome::CannotCreate, EISDIR};
+        if (!S_ISREG(St.st_mode)) return {Outcome::NotRegularFile, EINVAL};
         // The owner's write bit marks a file read-only even for a privileged user.
         if (!(St.st_mode & S_IWUSR)) return {Outcome::CannotCreate, EACCES};
         if (::access(Target.c_str(), W_OK) != 0) return {Outcome::CannotCreate, errno};
@@ -151,8 +177,7 @@ ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, co
     }
 
     std::string Folder = FolderOf(Target);
-    std::string Base = Target.substr(Target.rfind('/') == std::string::npos ? 0 : Target.rfind('/') + 1);
-    std::string Temp = (Folder == "/" ? "" : Folder) + "/." + Base + ".tmp-XXXXXX";
+    std::string Temp = (Folder == "/" ? "" : Folder) + "/" + TemporaryPrefix(Target) + "XXXXXX";
     int Fd = ::mkostemp(Temp.data(), O_CLOEXEC);
     if (Fd < 0) return {Outcome::CannotCreate, errno};
 
@@ -188,7 +213,51 @@ ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, co
     return {};
 }
 
-bool TPosixFiles::IsPlainFile(const std::string& Path) { return Platform::IsPlainFile(Path); }
+TPosixFiles::TPosixFiles(FileSysCalls Calls) : m_calls(std::move(Calls)) {
+    // A store larger than the file-size limit must fail its save with an error, not end the program
+    // half-way through writing.
+    struct sigaction Ignore {};
+    Ignore.sa_handler = SIG_IGN;
+    sigemptyset(&Ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &Ignore, nullptr);
+}
+
+FileKind TPosixFiles::KindOf(const std::string& Path) { return Platform::KindOf(Path); }
+
+int TPosixFiles::RemoveLeftovers(const std::string& Path) {
+    const std::string Target = ResolveLinks(Path);
+    const std::string Folder = FolderOf(Target), Prefix = TemporaryPrefix(Target);
+    DIR* Dir = ::opendir(Folder.c_str());
+    if (!Dir) return 0;
+    int Removed = 0;
+    while (const dirent* Entry = ::readdir(Dir)) {
+        const std::string Name = Entry->d_name;
+        // mkostemp's six characters follow the prefix.
+        if (Name.size() != Prefix.size() + 6 || !Name.starts_with(Prefix)) continue;
+        const std::string File = Folder + "/" + Name;
+        struct stat St;
+        if (::lstat(File.c_str(), &St) == 0 && S_ISREG(St.st_mode) && ::unlink(File.c_str()) == 0) ++Removed;
+    }
+    ::closedir(Dir);
+    return Removed;
+}
+
+int TPosixFiles::CreateFolder(const std::string& Path) {
+    for (std::size_t Slash = Path.find('/', 1);; Slash = Path.find('/', Slash + 1)) {
+        const std::string Part = Path.substr(0, Slash);
+        if (::mkdir(Part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        if (Slash == std::string::npos) break;
+    }
+    return KindOf(Path) == FileKind::Folder ? 0 : ENOTDIR;
+}
+
+int TPosixFiles::RemoveFile(const std::string& Path) { return ::unlink(Path.c_str()) == 0 ? 0 : errno; }
+
+std::string TPosixFiles::UserDataFolder() {
+    if (const char* Data = std::getenv("XDG_DATA_HOME"); Data && Data[0] == '/') return std::string(Data) + "/zivevide";
+    const char* Home = std::getenv("HOME");
+    return std::string(Home && *Home ? Home : "") + "/.local/share/zivevide";
+}
 
 int TPosixFiles::CreateEmptyFile(const std::string& Path) { return Platform::CreateEmptyFile(Path); }
 

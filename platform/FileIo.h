@@ -6,10 +6,15 @@
 
 namespace Platform {
 
-/// True when a plain file (not a folder) exists at Path; follows symbolic links.
-bool IsPlainFile(const std::string& Path);
+/// What is at Path, links followed.
+FileKind KindOf(const std::string& Path);
 
-/// Creates an empty file readable and writable by its owner only. Returns 0 or the errno value.
+/// The path a chain of symbolic links at Path ends in, also when its last target is missing; Path
+/// itself when it is no link.
+std::string ResolveLinks(const std::string& Path);
+
+/// Creates an empty file readable and writable by its owner only (through a dangling link, never
+/// over anything that exists). Returns 0 or the errno value.
 int CreateEmptyFile(const std::string& Path);
 
 /// Reads the whole file into Bytes, a piece at a time. Returns 0 or the errno value.
@@ -26,24 +31,34 @@ struct FileSysCalls {
     ChmodFn Chmod;
 };
 
-/// Replaces the file at Path with the pieces that Source gives, in order: writes a temporary file in the same folder, flushes it to disk
-/// and renames it over Path. A file marked read-only (no write right for its owner) or a folder that
-/// does not allow new files gives CannotCreate and leaves Path untouched; a write or flush that fails
-/// (a full disk) gives WriteFailed and also leaves Path untouched. A replaced file keeps its mode; a
-/// new one is readable by its owner only. A symbolic link is written through to its target.
+/// Replaces the file at Path with the pieces that Source gives, in order: writes a temporary file in the
+/// same folder, flushes it to disk and renames it over Path. A file marked read-only (no write right for
+/// its owner) or a folder that does not allow new files gives CannotCreate and leaves Path untouched;
+/// anything but a regular file at Path (a device, a pipe) gives NotRegularFile and is not touched; a
+/// write or flush that fails (a full disk, the file-size limit) gives WriteFailed and also leaves Path
+/// untouched. A replaced file keeps its mode; a new one is readable by its owner only. A symbolic link
+/// is written through to its target, also when that target has gone.
 ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, const FileSysCalls& Calls = {});
 
 /// The same for content held in one piece.
 ReplaceResult ReplaceFile(const std::string& Path, std::string_view Bytes, const FileSysCalls& Calls = {});
 
-/// The files service on the functions above.
+/// The temporary file names ReplaceFile uses for Path begin with this: "." + name + ".tmp-".
+std::string TemporaryPrefix(const std::string& Path);
+
+/// The files service on the functions above. Making one also makes a write beyond the file-size limit
+/// fail with an error (EFBIG) instead of ending the process with SIGXFSZ.
 class TPosixFiles final : public TFiles {
 public:
-    explicit TPosixFiles(FileSysCalls Calls = {}) : m_calls(std::move(Calls)) {}
-    bool IsPlainFile(const std::string& Path) override;
+    explicit TPosixFiles(FileSysCalls Calls = {});
+    FileKind KindOf(const std::string& Path) override;
     int CreateEmptyFile(const std::string& Path) override;
     int ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& OnChunk) override;
     ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source) override;
+    int RemoveLeftovers(const std::string& Path) override;
+    int CreateFolder(const std::string& Path) override;
+    int RemoveFile(const std::string& Path) override;
+    std::string UserDataFolder() override;
 
 private:
     FileSysCalls m_calls;

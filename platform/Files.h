@@ -34,7 +34,7 @@ struct FileBytes {
 using ChunkRead = std::function<bool(const char* Data, std::size_t Read, std::size_t Expected)>;
 
 struct ReplaceResult {
-    enum class Outcome { Replaced, CannotCreate, WriteFailed };
+    enum class Outcome { Replaced, CannotCreate, WriteFailed, NotRegularFile };
     Outcome Result = Outcome::Replaced;
     int Error = 0; ///< errno of the failure
 };
@@ -48,12 +48,16 @@ std::string SystemErrorText(int Error);
 /// The input/output error text for an errno value ("File access denied", "I/O error 2").
 std::string InOutErrorText(int Error);
 
+/// What a path names, links followed.
+enum class FileKind { Missing, Regular, Folder, Other };
+
 class TFiles {
 public:
     virtual ~TFiles() = default;
-    /// True when a plain file (not a folder) exists at Path; links are followed. Never throws.
-    virtual bool IsPlainFile(const std::string& Path) = 0;
-    /// Creates an empty file readable and writable by its owner only. Returns 0 or the errno value.
+    /// What is at Path, following links (a link whose target is missing gives Missing). Never throws.
+    virtual FileKind KindOf(const std::string& Path) = 0;
+    /// Creates an empty file readable and writable by its owner only, through a link whose target is
+    /// missing; never opens what already exists. Returns 0 or the errno value.
     virtual int CreateEmptyFile(const std::string& Path) = 0;
     /// Reads the whole file into Bytes, calling OnChunk (if set) after each piece. Returns 0 or the
     /// errno value; throws std::bad_alloc when memory runs out.
@@ -62,6 +66,17 @@ public:
     /// stays whole. A replaced file keeps its mode, a new one is readable by its owner only, a link is
     /// written through to its target. Returns the outcome; never throws for file errors.
     virtual ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source) = 0;
+    /// Removes the temporary files that replaces of Path left behind when the process was killed.
+    /// Call only while no other process may be replacing Path. Returns how many were removed.
+    virtual int RemoveLeftovers(const std::string& Path) = 0;
+    /// Makes the folder and any missing parents, each new one readable by its owner only. Returns 0
+    /// (also when it exists) or the errno value.
+    virtual int CreateFolder(const std::string& Path) = 0;
+    /// Removes a file. Returns 0 or the errno value.
+    virtual int RemoveFile(const std::string& Path) = 0;
+    /// The folder for files the program keeps for the user ($XDG_DATA_HOME/zivevide, by default
+    /// ~/.local/share/zivevide); it may not exist yet. Never throws.
+    virtual std::string UserDataFolder() = 0;
 };
 
 } // namespace Platform

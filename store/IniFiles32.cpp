@@ -7,6 +7,7 @@
 #include "store/FileCrypt.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -82,6 +83,8 @@ std::string OneLine(std::string_view S) {
     }
     return R;
 }
+
+std::string NotRegularText(const std::string& Path) { return "\"" + Path + "\" is not a regular file"; }
 
 void RequireStrings(const TLineList* Strings, int Line) {
     if (!Strings) {
@@ -235,8 +238,18 @@ TIniFile32::TIniFile32(std::string FileName, std::string Password, Platform::TFi
                        const Platform::TLocale& Locale)
     : m_fileName(std::move(FileName)), m_password(std::move(Password)), m_files(Files), m_locale(Locale),
       m_d(std::make_unique<TStoreData>()), m_linesView(m_d.get()) {
-    if (!m_files.IsPlainFile(m_fileName)) {
+    // Only a regular file is a store: a device or a pipe at its path is never read, written or
+    // replaced, and a pipe would block the start.
+    switch (m_files.KindOf(m_fileName)) {
+    case Platform::FileKind::Regular:
+        break;
+    case Platform::FileKind::Other:
+        throw EFOpenError(NotRegularText(m_fileName));
+    case Platform::FileKind::Folder: // no file can be made where a folder is
+        throw EInOutError(Platform::InOutErrorText(EISDIR), EISDIR);
+    case Platform::FileKind::Missing:
         if (int E = m_files.CreateEmptyFile(m_fileName)) throw EInOutError(Platform::InOutErrorText(E), E);
+        break;
     }
     LoadFile();
 }
@@ -358,6 +371,8 @@ void TIniFile32::WriteLines(std::size_t SkipBegin, std::size_t SkipEnd) {
                             Platform::SystemErrorText(Result.Error));
     case Platform::ReplaceResult::Outcome::WriteFailed:
         throw EWriteError("Stream write error");
+    case Platform::ReplaceResult::Outcome::NotRegularFile:
+        throw EFCreateError(NotRegularText(m_fileName));
     }
 }
 

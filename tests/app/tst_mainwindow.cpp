@@ -55,6 +55,7 @@ struct TFixture {
         F.write(Bytes);
     }
     void Start() {
+        Services.Files.DataFolder = Dir.filePath(QStringLiteral("data")).toStdString();
         Form =
             std::make_unique<TForm1>(Dir.filePath(QStringLiteral("zivevide")).toStdString(), Services.Bundle());
         Form->show();

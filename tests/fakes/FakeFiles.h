@@ -18,7 +18,9 @@ public:
     bool ReplaceFailsWhileWriting = false;
     int Replaces = 0;
 
-    bool IsPlainFile(const std::string& Path) override { return Files.count(Path) != 0; }
+    Platform::FileKind KindOf(const std::string& Path) override {
+        return Files.count(Path) ? Platform::FileKind::Regular : Platform::FileKind::Missing;
+    }
 
     int CreateEmptyFile(const std::string& Path) override {
         if (FailCreate) return FailCreate;
@@ -49,24 +51,36 @@ public:
         ++Replaces;
         return {};
     }
+    int RemoveLeftovers(const std::string&) override { return 0; }
+    int CreateFolder(const std::string&) override { return 0; }
+    int RemoveFile(const std::string& Path) override { return Files.erase(Path) ? 0 : ENOENT; }
+    std::string UserDataFolder() override { return "data"; }
 };
 
 /// The real files on disk, with replaces that fail on demand (a full disk, a folder turned read-only).
 class TFlakyFiles final : public Platform::TFiles {
 public:
     explicit TFlakyFiles(Platform::TFiles& Real) : m_real(Real) {}
-    /// errno the next replaces fail with while writing (0: they go through).
+    /// errno the next replaces fail with while writing (0: they go through), of FailOnly alone if set.
     int FailReplace = 0;
+    std::string FailOnly;
+    /// Where the user's own files go; a folder of the test's.
+    std::string DataFolder;
 
-    bool IsPlainFile(const std::string& Path) override { return m_real.IsPlainFile(Path); }
+    Platform::FileKind KindOf(const std::string& Path) override { return m_real.KindOf(Path); }
     int CreateEmptyFile(const std::string& Path) override { return m_real.CreateEmptyFile(Path); }
     int ReadWholeFile(const std::string& Path, Platform::FileBytes& Bytes, const Platform::ChunkRead& OnChunk) override {
         return m_real.ReadWholeFile(Path, Bytes, OnChunk);
     }
     Platform::ReplaceResult ReplaceFile(const std::string& Path, const Platform::ChunkSource& Source) override {
-        if (FailReplace) return {Platform::ReplaceResult::Outcome::WriteFailed, FailReplace};
+        if (FailReplace && (FailOnly.empty() || FailOnly == Path))
+            return {Platform::ReplaceResult::Outcome::WriteFailed, FailReplace};
         return m_real.ReplaceFile(Path, Source);
     }
+    int RemoveLeftovers(const std::string& Path) override { return m_real.RemoveLeftovers(Path); }
+    int CreateFolder(const std::string& Path) override { return m_real.CreateFolder(Path); }
+    int RemoveFile(const std::string& Path) override { return m_real.RemoveFile(Path); }
+    std::string UserDataFolder() override { return DataFolder; }
 
 private:
     Platform::TFiles& m_real;
