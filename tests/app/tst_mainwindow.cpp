@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -641,6 +642,63 @@ class TestMainWindow : public QObject {
         F.Services.SessionEnd.End();
         QCOMPARE(Closed.count(), 1);
         QCOMPARE(F.StoreBytes(), ThreeInTwo);
+    }
+
+    // The session ends while the store cannot be written: no box (nobody would answer it), the program
+    // ends, the notes go to a rescue file readable by the user only, and the next start says where.
+    void sessionEndRescuesAStoreThatCannotBeWritten() {
+        TFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.Type("Edit1", QStringLiteral("Late"));
+        F.Type("ComboBox2", QStringLiteral("Home"));
+        F.Click("Button3");
+        const QByteArray Held = ThreeInTwo + Jotling("Late", "", "Home");
+        F.Services.Files.FailReplace = EROFS;
+        F.Services.Files.FailOnly = F.StoreFile().toStdString();
+        QSignalSpy Closed(F.Form.get(), &TForm1::Closed);
+        F.Services.SessionEnd.End();
+        QCOMPARE(Closed.count(), 1);
+        const QStringList Rescued =
+            QDir(F.Dir.filePath(QStringLiteral("data"))).entryList({QStringLiteral("zivevide-rescue-*.ini")});
+        QCOMPARE(Rescued.size(), 1);
+        const QString Rescue = F.Dir.filePath(QStringLiteral("data/") + Rescued.front());
+        QFile RescueFile(Rescue);
+        QVERIFY(RescueFile.open(QIODevice::ReadOnly));
+        QCOMPARE(RescueFile.readAll(), Held);
+        QCOMPARE(RescueFile.permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(F.Services.Log.Lines.size(), std::size_t(1));
+        F.Form.reset();
+
+        F.Services.Files.FailReplace = 0;
+        F.Dialogs.ExpectMessage(QStringLiteral("When the last session ended, the notes could not be written to "
+                                               "\"%1\". They were saved in \"%2\".")
+                                    .arg(F.StoreFile(), Rescue));
+        F.Start();
+        F.Form.reset();
+        F.Start(); // told once
+    }
+
+    // A start after kills during saves: the temporary files they left beside the store are removed.
+    void startRemovesLeftoverTemporaryFiles() {
+        TFixture& F = Fresh(ThreeInTwo);
+        for (const char* Name : {".zivevide.ini.tmp-Ab12Cd", ".zivevide.ini.tmp-xyzXYZ"}) {
+            QFile Leftover(F.Dir.filePath(QLatin1String(Name)));
+            QVERIFY(Leftover.open(QIODevice::WriteOnly));
+            Leftover.write(ThreeInTwo);
+        }
+        F.Start();
+        QCOMPARE(QDir(F.Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"zivevide.ini"});
+    }
+
+    // A named pipe where the store should be: the start neither blocks nor writes, and says why.
+    void namedPipeIsNoStore() {
+        TFixture& F = Fresh(QByteArray(), true);
+        QCOMPARE(::mkfifo(F.StoreFile().toLocal8Bit().constData(), 0600), 0);
+        F.Dialogs.ExpectError(QStringLiteral("\"%1\" is not a regular file.").arg(F.StoreFile()));
+        F.Start();
+        QVERIFY(!F.Form->Store());
+        F.Form->close();
+        QVERIFY(QFileInfo(F.StoreFile()).exists() && !QFileInfo(F.StoreFile()).isFile());
     }
 
     void deleteLastOfLastGroup() {

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -265,6 +269,106 @@ TEST(StoreFile, ModeThatCannotBeKeptFailsTheSave) {
     ExpectFailedEraseKeepsEverything(Store, Path,
                                      "Cannot create file \"" + Path + "\". Operation not permitted");
     EXPECT_EQ(FileMode(Path), 0644u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Anything but a regular file at the store's path (a named pipe, a link to a device) is refused at once
+// with a clear message: never read (a pipe would block the start), never written, never replaced.
+TEST(StoreFile, OnlyARegularFileIsAStore) {
+    TempDir Dir;
+    const std::string Pipe = Dir.File("pipe.ini"), DeviceLink = Dir.File("device.ini");
+    ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/null", DeviceLink.c_str()), 0);
+    for (const std::string& Path : {Pipe, DeviceLink}) {
+        EXPECT_EQ(MessageOf([&] { TIniFile32 S(Path, "", StoreTest::Files(), StoreTest::Locale()); }),
+                  "\"" + Path + "\" is not a regular file");
+    }
+    struct stat St {};
+    ASSERT_EQ(::stat("/dev/null", &St), 0);
+    EXPECT_TRUE(S_ISCHR(St.st_mode));
+    // A regular file that turns into something else during the session is not replaced either.
+    const std::string Path = Dir.File("s.ini");
+    WriteBytes(Path, kStoreText);
+    TIniFile32 Store(Path, "", StoreTest::Files(), StoreTest::Locale());
+    ASSERT_EQ(::unlink(Path.c_str()), 0);
+    ASSERT_EQ(::mkfifo(Path.c_str(), 0600), 0);
+    EXPECT_EQ(MessageOf([&] { Store.EraseSection("Gone"); }), "\"" + Path + "\" is not a regular file");
+    ASSERT_EQ(::lstat(Path.c_str(), &St), 0);
+    EXPECT_TRUE(S_ISFIFO(St.st_mode));
+    ::unlink(Path.c_str());
+}
+
+// A link whose target is missing is written through, at the start (the target is made) and later
+// (the target went away during the session): the link stays a link.
+TEST(StoreFile, DanglingLinksAreWrittenThrough) {
+    TempDir Dir;
+    const std::string Link = Dir.File("s.ini"), Target = Dir.File("real.ini");
+    ASSERT_EQ(::symlink("real.ini", Link.c_str()), 0);
+    TIniFile32 Store(Link, "", StoreTest::Files(), StoreTest::Locale());
+    EXPECT_EQ(ReadBytes(Target), "");
+    Store.WriteString("T", "Group", "G");
+    ASSERT_EQ(::unlink(Target.c_str()), 0);
+    Store.SaveFile();
+    struct stat St {};
+    ASSERT_EQ(::lstat(Link.c_str(), &St), 0);
+    EXPECT_TRUE(S_ISLNK(St.st_mode));
+    EXPECT_EQ(ReadBytes(Target), "\r\n[T]\r\nGroup=G\r\n");
+}
+
+// Kills during saves leave temporary files holding the whole store beside it; they are removed (only
+// they, also beside a link's target), while files that merely look alike stay.
+TEST(StoreFile, LeftoverTemporaryFilesAreRemoved) {
+    TempDir Dir;
+    const std::string Link = Dir.File("s.ini");
+    ASSERT_EQ(::symlink("real.ini", Link.c_str()), 0);
+    for (const char* Name : {".real.ini.tmp-a1B2c3", ".real.ini.tmp-XXXXXX", ".real.ini.tmp-short",
+                             ".other.ini.tmp-a1B2c3", "real.ini.tmp-a1B2c3", ".s.ini.tmp-a1B2c3"})
+        WriteBytes(Dir.File(Name), "notes");
+    EXPECT_EQ(StoreTest::Files().RemoveLeftovers(Link), 2);
+    std::vector<std::string> Left;
+    for (const auto& E : std::filesystem::directory_iterator(Dir.Path())) Left.push_back(E.path().filename());
+    std::sort(Left.begin(), Left.end());
+    EXPECT_EQ(Left, (std::vector<std::string>{".other.ini.tmp-a1B2c3", ".real.ini.tmp-short", ".s.ini.tmp-a1B2c3",
+                                              "real.ini.tmp-a1B2c3", "s.ini"}));
+}
+
+// Over the file-size limit the save fails with "Stream write error" instead of the process being killed
+// by SIGXFSZ half-way; the old file stays and no temporary file is left. Run in a child process, whose
+// limit does not reach the test runner.
+TEST(StoreFile, FileSizeLimitFailsTheSave) {
+    TempDir Dir;
+    const std::string Path = Dir.File("s.ini");
+    WriteBytes(Path, kStoreText);
+    int Pipe[2];
+    ASSERT_EQ(::pipe(Pipe), 0);
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        ::close(Pipe[0]);
+        rlimit Limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &Limit);
+        Platform::TPosixFiles Files;
+        std::string Message;
+        {
+            TIniFile32 Store(Path, "", Files, StoreTest::Locale());
+            Store.WriteString("Big", "Data", std::string(256 * 1024, 'x'));
+            Message = MessageOf([&] { Store.EraseSection("Gone"); });
+        }
+        (void)!::write(Pipe[1], Message.data(), Message.size());
+        ::_exit(0);
+    }
+    ::close(Pipe[1]);
+    char Buffer[256];
+    const ssize_t N = ::read(Pipe[0], Buffer, sizeof Buffer);
+    ::close(Pipe[0]);
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    ASSERT_TRUE(WIFEXITED(Status)) << "the child was killed by signal " << WTERMSIG(Status);
+    EXPECT_EQ(std::string(Buffer, N > 0 ? static_cast<std::size_t>(N) : 0), "Stream write error");
+    EXPECT_EQ(ReadBytes(Path), kStoreText);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1);
 }
 
