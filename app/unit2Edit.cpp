@@ -51,9 +51,26 @@ TLineList TForm1::MemoLines() const {
 }
 
 void TForm1::SetMemoLines(const TLineList& Lines) {
+    // A line far wider than any window (a pasted log, a captured megabyte) is given to the editor in
+    // pieces, each ending after a blank where there is one: laid out as one paragraph it would hold the
+    // window for seconds and take hundreds of megabytes. The editor wraps it into lines of its width
+    // either way, and those displayed lines are what is saved.
+    constexpr qsizetype kLongestParagraph = 8192;
     QString Text;
-    for (const std::string& Line : Lines)
-        Text += ToQ(Line) + u'\n';
+    for (const std::string& Line : Lines) {
+        QString Paragraph = ToQ(Line);
+        qsizetype From = 0;
+        while (Paragraph.size() - From > kLongestParagraph) {
+            qsizetype Cut = Paragraph.lastIndexOf(u' ', From + kLongestParagraph - 1) + 1;
+            if (Cut <= From + kLongestParagraph / 2) Cut = From + kLongestParagraph;
+            if (Paragraph.at(Cut - 1).isHighSurrogate()) --Cut;
+            Text += QStringView(Paragraph).mid(From, Cut - From);
+            Text += u'\n';
+            From = Cut;
+        }
+        Text += QStringView(Paragraph).mid(From);
+        Text += u'\n';
+    }
     // Setting the text the editor already holds leaves it and its modified flag alone.
     if (Text != m_ui->Memo1->toPlainText()) {
         const QScopedValueRollback Setting(m_settingMemo, true);

@@ -7,6 +7,7 @@
 #include "tests/fakes/FakeServices.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -25,6 +26,8 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,6 +82,61 @@ int StartupChild(const QString& ExeName) {
     std::_Exit(0);
 }
 
+// The child process of the open figures: one jotling whose text is Bytes long, in lines of about 80
+// characters or (Lines false) in one line; opens it by a click on its title and reports the time taken
+// and the peak memory of the whole process.
+int OpenChild(const QString& Folder, qint64 Bytes, bool Lines) {
+    int Argc = 1;
+    char Name[] = "bench_app";
+    char* Argv[] = {Name, nullptr};
+    QApplication App(Argc, Argv);
+    const QString ExeName = Folder + QStringLiteral("/zivevide");
+    {
+        QByteArray Data;
+        Data.reserve(Bytes + Bytes / 40);
+        const QByteArray Line = "\"the quick brown fox jumps over the lazy dog and keeps running through the field\"";
+        while (Data.size() < Bytes) {
+            if (!Data.isEmpty()) Data += Lines ? "," : " ";
+            Data += Lines ? Line : Line.mid(1, Line.size() - 2);
+        }
+        if (!Lines) Data = "\"" + Data + "\"";
+        QFile Store(ExeName + QStringLiteral(".ini"));
+        if (!Store.open(QIODevice::WriteOnly)) return 1;
+        Store.write("\r\n[Big]\r\nData=" + Data + "\r\nGroup=G\r\n");
+    }
+    TFakeServices Services;
+    TForm1 Form(ExeName.toStdString(), Services.Bundle());
+    Form.show();
+    if (!QTest::qWaitForWindowExposed(&Form)) return 1;
+    QCoreApplication::processEvents();
+    auto* Titles = Form.findChild<QListView*>(QStringLiteral("ListBox1"));
+    const QModelIndex First = Titles->model()->index(0, 0);
+    const double Ms = TimeMs([&] {
+        QTest::mouseClick(Titles->viewport(), Qt::LeftButton, {}, Titles->visualRect(First).center());
+        // Drawn as the user sees it.
+        Form.repaint();
+    });
+    auto* Memo = Form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    if (Memo->document()->characterCount() < Bytes / 2) return 1;
+    rusage Usage{};
+    getrusage(RUSAGE_SELF, &Usage);
+    std::printf("%.1f %.1f\n", Ms, static_cast<double>(Usage.ru_maxrss) / 1024.0);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Runs the open child; returns the time and peak memory it reports.
+std::pair<double, double> OpenFigures(qint64 Bytes, bool Lines) {
+    QTemporaryDir Dir(QDir::currentPath() + QStringLiteral("/bench-open-XXXXXX"));
+    QProcess Child;
+    Child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--open"), Dir.path(), QString::number(Bytes), Lines ? QStringLiteral("lines") : QStringLiteral("line")});
+    if (!Child.waitForFinished(600000)) return {-1, -1};
+    const QList<QByteArray> Parts = Child.readAllStandardOutput().trimmed().split(' ');
+    if (Parts.size() != 2) return {-1, -1};
+    return {Parts[0].toDouble(), Parts[1].toDouble()};
+}
+
 double StartupMs(const QString& ExeName) {
     QProcess Child;
     QElapsedTimer Clock;
@@ -96,6 +154,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && std::string(argv[1]) == "--startup")
         return StartupChild(QString::fromLocal8Bit(argv[2]));
+    if (argc == 5 && std::string(argv[1]) == "--open")
+        return OpenChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong(), std::string(argv[4]) == "lines");
 
     QApplication App(argc, argv);
     std::map<std::string, double> Figures;
@@ -160,6 +220,22 @@ int main(int argc, char** argv) {
     for (const char* What : {"startup", "refresh", "all", "search", "save"}) {
         const double Ratio = Figures[std::string(What) + "_100k_ms"] / Figures[std::string(What) + "_10k_ms"];
         std::printf("%s_ratio_100k_10k %.1f\n", What, Ratio);
+    }
+    // Opening one large jotling: a pasted log or a captured clipboard can be megabytes.
+    struct TOpenCase {
+        const char* Name;
+        qint64 Bytes;
+        bool Lines;
+    };
+    for (const TOpenCase& Case : {TOpenCase{"open_1mb", 1 << 20, true}, TOpenCase{"open_10mb", 10 << 20, true},
+                                  TOpenCase{"open_10mb_line", 10 << 20, false}}) {
+        std::vector<double> Times, Peaks;
+        for (int Run = 0; Run < 3; ++Run) {
+            const auto [Ms, PeakMb] = OpenFigures(Case.Bytes, Case.Lines);
+            Times.push_back(Ms);
+            Peaks.push_back(PeakMb);
+        }
+        std::printf("%s_ms %.1f\n%s_peak_mb %.1f\n", Case.Name, Median(Times), Case.Name, Median(Peaks));
     }
     return 0;
 }

@@ -701,6 +701,23 @@ class TestMainWindow : public QObject {
         QVERIFY(QFileInfo(F.StoreFile()).exists() && !QFileInfo(F.StoreFile()).isFile());
     }
 
+    // A line wider than any window reaches the editor in pieces the editor can lay out at once; no
+    // character is lost or moved.
+    void veryLongLineOpens() {
+        QByteArray Line;
+        for (int I = 0; Line.size() < 100000; ++I)
+            Line += "word" + QByteArray::number(I) + ' ';
+        Line += "end";
+        TFixture& F = Fresh(Jotling("Long", "\"" + Line + "\"", "G"));
+        F.Start();
+        F.ClickItem("ListBox1", QStringLiteral("Long"));
+        const QStringList Paragraphs = F.Memo().split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(Paragraphs.size() > 10);
+        for (const QString& P : Paragraphs)
+            QVERIFY(P.size() <= 8192);
+        QCOMPARE(Paragraphs.join(QString()), QString::fromLatin1(Line));
+    }
+
     void deleteLastOfLastGroup() {
         TFixture& F = Fresh(ThreeInTwo);
         F.Start();
