@@ -1,0 +1,31 @@
+// The hives as files in one folder: user.reg for HKEY_CURRENT_USER and system.reg for
+// HKEY_LOCAL_MACHINE, each replaced atomically and readable by its owner only.
+#pragma once
+
+#include "platform/HiveStore.h"
+
+#include <string>
+
+namespace Platform {
+
+class TFileHiveStore final : public THiveStore {
+  public:
+    /// Keeps the hives in Folder, which Save creates (readable by its owner only) when missing.
+    explicit TFileHiveStore(std::string Folder);
+
+    /// The user's folder: $XDG_CONFIG_HOME/zivevide, or ~/.config/zivevide when that is unset or not
+    /// an absolute path. Throws nothing.
+    static std::string DefaultFolder();
+
+    /// The file that holds the hive of Root, or "" for a root without one. Throws nothing.
+    std::string HivePath(HKEY Root) const;
+
+    THiveText Load(HKEY Root) override;
+    THiveResult CheckWritable(HKEY Root) override;
+    THiveResult Save(HKEY Root, std::string_view Text) override;
+
+  private:
+    std::string m_folder;
+};
+
+} // namespace Platform
