@@ -1,7 +1,19 @@
-# Install rules: the program, its desktop entry and its icon. The store lives beside the executable, so
-# install to a prefix the user can write to (for example ~/.local).
+# Install rules: the program, its desktop entry and its icon in the hicolor theme (the drawing as SVG, and
+# PNG files rendered from the very icon the window and the tray show). The store lives beside the
+# executable, so the default prefix is one the user owns: ~/.local.
 include(GNUInstallDirs)
+
+add_executable(zivevide-icons ${CMAKE_CURRENT_LIST_DIR}/IconPngs.cpp)
+target_link_libraries(zivevide-icons PRIVATE zv_app)
+set(ZV_ICON_DIR ${CMAKE_BINARY_DIR}/icons/hicolor)
+add_custom_command(OUTPUT ${ZV_ICON_DIR}/48x48/apps/zivevide.png
+                   COMMAND zivevide-icons ${ZV_ICON_DIR}
+                   DEPENDS zivevide-icons
+                   COMMENT "Rendering the program icon")
+add_custom_target(zivevide-icon-pngs ALL DEPENDS ${ZV_ICON_DIR}/48x48/apps/zivevide.png)
+
 install(TARGETS zivevide RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/zivevide.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/zivevide.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(DIRECTORY ${ZV_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)

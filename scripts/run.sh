@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Builds the program and starts it. Without a display it runs on a virtual one (xvfb-run).
+# Builds Zivevide 2, installs it for this user (to ~/.local, or to the prefix in ZIVEVIDE_PREFIX) and
+# starts the installed program. Its store is the file zivevide.ini beside the installed executable, so
+# it lives outside the source and build folders. Without a display it runs on a virtual one (xvfb-run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target zivevide
-exe=build/release/app/zivevide
+prefix="${ZIVEVIDE_PREFIX:-$HOME/.local}"
+cmake --preset release -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
+cmake --build --preset release -j "$(nproc)" --target zivevide zivevide-icon-pngs
+cmake --install build/release --component Unspecified >/dev/null
+exe="$prefix/bin/zivevide"
+echo "Zivevide 2 is installed at $exe; its notes are kept in $prefix/bin/zivevide.ini."
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$exe"
 else

@@ -1,0 +1,219 @@
+// Start-up time and resident memory of Zivevide 2 on a real X display, beside the floor of every Qt
+// program (an empty Qt 6 window) and the note keepers a user would otherwise pick (xpad, gnote,
+// cherrytree). For each program, the median of several runs, each with a fresh home folder: the time
+// from launch to its first top-level window being mapped, and the resident memory of its whole process
+// tree once it has settled. Prints "name value" lines, then the ratios against the peers.
+//
+// Runs itself under xvfb-run and one D-Bus session when it has no display; installs the peers through
+// apt-get when they are missing (bench/desktop/peers.sh).
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRuns = 7;
+
+struct TFigures {
+    double StartupMs = -1;
+    double RssMb = -1;
+};
+
+// Parent of every process, from /proc.
+std::map<pid_t, pid_t> Parents() {
+    std::map<pid_t, pid_t> Result;
+    DIR* Proc = ::opendir("/proc");
+    if (!Proc) return Result;
+    while (const dirent* E = ::readdir(Proc)) {
+        const pid_t Pid = std::atoi(E->d_name);
+        if (Pid <= 0) continue;
+        std::ifstream Stat("/proc/" + std::string(E->d_name) + "/stat");
+        std::string Line;
+        std::getline(Stat, Line);
+        const std::size_t Close = Line.rfind(')');
+        if (Close == std::string::npos) continue;
+        std::istringstream Rest(Line.substr(Close + 2));
+        char State;
+        pid_t Parent;
+        Rest >> State >> Parent;
+        Result[Pid] = Parent;
+    }
+    ::closedir(Proc);
+    return Result;
+}
+
+std::vector<pid_t> Tree(pid_t Root) {
+    const auto P = Parents();
+    std::vector<pid_t> Result{Root};
+    for (std::size_t I = 0; I < Result.size(); ++I)
+        for (const auto& [Pid, Parent] : P)
+            if (Parent == Result[I]) Result.push_back(Pid);
+    return Result;
+}
+
+double TreeRssMb(pid_t Root) {
+    double Kb = 0;
+    for (pid_t Pid : Tree(Root)) {
+        std::ifstream StatusFile("/proc/" + std::to_string(Pid) + "/status");
+        std::string Line;
+        while (std::getline(StatusFile, Line))
+            if (Line.rfind("VmRSS:", 0) == 0) Kb += std::atof(Line.c_str() + 6);
+    }
+    return Kb / 1024.0;
+}
+
+void KillTree(pid_t Root) {
+    for (pid_t Pid : Tree(Root)) ::kill(Pid, SIGKILL);
+    ::waitpid(Root, nullptr, 0);
+}
+
+// Launches Argv with HOME set to a fresh folder and waits for its first top-level window to be mapped.
+TFigures Measure(Display* X, const std::vector<std::string>& Argv, const std::string& Home) {
+    fs::create_directories(Home);
+    const Window Root = DefaultRootWindow(X);
+    XSelectInput(X, Root, SubstructureNotifyMask);
+    XSync(X, True); // forget earlier events
+    const auto Start = Clock::now();
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        ::setenv("HOME", Home.c_str(), 1);
+        for (const char* Var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            ::unsetenv(Var);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        std::vector<char*> Args;
+        for (const std::string& A : Argv) Args.push_back(const_cast<char*>(A.c_str()));
+        Args.push_back(nullptr);
+        ::execvp(Args[0], Args.data());
+        ::_exit(127);
+    }
+    TFigures F;
+    const auto Deadline = Start + std::chrono::seconds(60);
+    while (Clock::now() < Deadline) {
+        while (XPending(X)) {
+            XEvent E;
+            XNextEvent(X, &E);
+            if (E.type == MapNotify && E.xmap.event == Root && !E.xmap.override_redirect && F.StartupMs < 0)
+                F.StartupMs = std::chrono::duration<double, std::milli>(Clock::now() - Start).count();
+        }
+        if (F.StartupMs >= 0) break;
+        if (::waitpid(Child, nullptr, WNOHANG) == Child) return F; // ended without a window
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    // Settled: the first paint and whatever a program does right after it are over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    F.RssMb = TreeRssMb(Child);
+    KillTree(Child);
+    XSelectInput(X, Root, NoEventMask);
+    return F;
+}
+
+double Median(std::vector<double> V) {
+    std::sort(V.begin(), V.end());
+    return V.empty() ? -1 : V[V.size() / 2];
+}
+
+TFigures MedianOf(Display* X, const std::string& Name, const std::function<std::vector<std::string>(const std::string&)>& Prepare,
+                  const std::string& Work) {
+    std::vector<double> Startup, Rss;
+    for (int Run = 0; Run < kRuns; ++Run) {
+        const std::string Folder = Work + "/" + Name + "-" + std::to_string(Run);
+        const TFigures F = Measure(X, Prepare(Folder), Folder + "/home");
+        if (F.StartupMs < 0 || F.RssMb < 0) {
+            std::fprintf(stderr, "bench_desktop: %s did not show a window\n", Name.c_str());
+            return {};
+        }
+        Startup.push_back(F.StartupMs);
+        Rss.push_back(F.RssMb);
+    }
+    return {Median(Startup), Median(Rss)};
+}
+
+// A store of Count jotlings in the program's own layout.
+void WriteStore(const std::string& Path, int Count) {
+    static const char* const Words[] = {"apple", "river", "stone", "paper", "cloud", "garden", "window", "letter"};
+    std::ofstream Out(Path, std::ios::binary);
+    for (int I = 0; I < Count; ++I) {
+        Out << "\r\n[" << Words[I % 8] << " note " << I << "]\r\nData=\"" << Words[(I / 8) % 8] << " and more\","
+            << "\"another line\"\r\nGroup=" << Words[(I * 7) % 8] << " " << I % 5 << "\r\n";
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const fs::path Self = fs::canonical("/proc/self/exe");
+    if (!std::getenv("ZV_BENCH_UNDER_XVFB")) {
+        // One display and one D-Bus session for every program measured.
+        ::setenv("ZV_BENCH_UNDER_XVFB", "1", 1);
+        const std::string Peers = (Self.parent_path() / "peers.sh").string();
+        if (std::system(("bash '" + Peers + "'").c_str()) != 0) std::fprintf(stderr, "bench_desktop: peers missing\n");
+        std::vector<const char*> Args{"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "dbus-run-session", "--"};
+        for (int I = 0; I < argc; ++I) Args.push_back(argv[I]);
+        Args.push_back(nullptr);
+        ::execvp("xvfb-run", const_cast<char* const*>(Args.data()));
+        std::perror("xvfb-run");
+        return 1;
+    }
+    Display* X = XOpenDisplay(nullptr);
+    if (!X) {
+        std::fprintf(stderr, "bench_desktop: no display\n");
+        return 1;
+    }
+    const std::string Work = fs::temp_directory_path() / ("zv-bench-desktop-" + std::to_string(::getpid()));
+    const fs::path Zivevide = Self.parent_path().parent_path().parent_path() / "app" / "zivevide";
+    const fs::path Floor = Self.parent_path() / "qtfloor";
+
+    std::map<std::string, TFigures> R;
+    auto Plain = [](std::vector<std::string> Argv) { return [Argv](const std::string&) { return Argv; }; };
+    R["qtfloor"] = MedianOf(X, "qtfloor", Plain({Floor.string()}), Work);
+    R["xpad"] = MedianOf(X, "xpad", Plain({"xpad"}), Work);
+    R["gnote"] = MedianOf(X, "gnote", Plain({"gnote"}), Work);
+    R["cherrytree"] = MedianOf(X, "cherrytree", Plain({"cherrytree"}), Work);
+    auto Copy = [&Zivevide](int Jotlings) {
+        return [&Zivevide, Jotlings](const std::string& Folder) {
+            fs::create_directories(Folder);
+            fs::copy_file(Zivevide, Folder + "/zivevide", fs::copy_options::overwrite_existing);
+            if (Jotlings) WriteStore(Folder + "/zivevide.ini", Jotlings);
+            return std::vector<std::string>{Folder + "/zivevide"};
+        };
+    };
+    R["zivevide"] = MedianOf(X, "zivevide", Copy(0), Work);
+    const TFigures Big = MedianOf(X, "zivevide100k", Copy(100000), Work);
+    fs::remove_all(Work);
+
+    for (const char* Name : {"qtfloor", "xpad", "gnote", "cherrytree", "zivevide"})
+        std::printf("%s_startup_ms %.1f\n%s_rss_mb %.1f\n", Name, R[Name].StartupMs, Name, R[Name].RssMb);
+    std::printf("zivevide_startup_100k_ms %.1f\nzivevide_rss_100k_mb %.1f\n", Big.StartupMs, Big.RssMb);
+    double FastestPeer = 1e300, SmallestPeer = 1e300;
+    for (const char* Peer : {"xpad", "gnote", "cherrytree"}) {
+        if (R[Peer].StartupMs > 0) FastestPeer = std::min(FastestPeer, R[Peer].StartupMs);
+        if (R[Peer].RssMb > 0) SmallestPeer = std::min(SmallestPeer, R[Peer].RssMb);
+    }
+    const TFigures& Z = R["zivevide"];
+    std::printf("startup_vs_fastest_peer %.2f\nstartup_vs_qtfloor %.2f\nrss_vs_smallest_peer %.2f\nrss_over_qtfloor_mb %.1f\n",
+                Z.StartupMs / FastestPeer, Z.StartupMs / R["qtfloor"].StartupMs, Z.RssMb / SmallestPeer,
+                Z.RssMb - R["qtfloor"].RssMb);
+    XCloseDisplay(X);
+    return 0;
+}
