@@ -9,7 +9,7 @@
 // answers ClassHashSize() without an instance and Create(Owner) builds a TCryptSha1.
 #pragma once
 
-#include "crypto/Exception.h"
+#include "base/Exception.h"
 
 #include <array>
 #include <concepts>

@@ -9,7 +9,7 @@
 // string per line.
 #pragma once
 
-#include "crypto/Exception.h"
+#include "base/Exception.h"
 #include "platform/BigBlocks.h"
 #include "platform/FileIo.h"
 
