@@ -6,12 +6,11 @@
 // characters, and every group after it, takes the general path that applies the lenient rules.
 #include "crypto/CryptBase64.h"
 
-#include "crypto/CryptCore.h"
-
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -70,6 +69,12 @@ constexpr std::array<std::uint32_t, 256> PlacedTable = [] {
     return Table;
 }();
 
+// A caller that passes an output area too small has a bug: a standard logic error, not a message for
+// the user.
+void CheckOutputSize(std::size_t Available, std::size_t Needed) {
+    if (Available < Needed) throw std::length_error("output area too small");
+}
+
 std::uint32_t Code(std::byte B) {
     return std::to_integer<std::uint32_t>(B);
 }
@@ -114,7 +119,7 @@ constexpr int Lane16(int K) {
 std::size_t EncodeBase64Buffer(std::span<const std::byte> Input, std::span<char> Output) {
     const std::size_t Size = Input.size();
     const std::size_t Written = Base64EncodedSize(Size);
-    CryptDetail::CheckOutputSize(Output.size(), Written);
+    CheckOutputSize(Output.size(), Written);
     const std::byte* In = Input.data();
     char* Out = Output.data();
     std::size_t K = 0;
@@ -147,7 +152,7 @@ std::size_t EncodeBase64Buffer(std::span<const std::byte> Input, std::span<char>
 
 std::size_t DecodeBase64Buffer(std::string_view Input, std::span<std::byte> Output) {
     const std::size_t Groups = Input.size() / 4;
-    CryptDetail::CheckOutputSize(Output.size(), Groups * 3);
+    CheckOutputSize(Output.size(), Groups * 3);
     const char* In = Input.data();
     std::byte* Out = Output.data();
     std::size_t G = 0;

@@ -1,27 +1,13 @@
-// SHA-1 per FIPS 180-1. Input goes through Block in runs of up to 64 bytes; ProcessBlock compresses
-// a full block with the 80 steps written out one after another, and zeroes the block and its
-// 80-word schedule afterwards, so the zero padding of the last block is already in place.
-//
-// Each step from 16 on expands its schedule word right before using it. The words are those of
-// FIPS 180-1; computed in a loop of their own, GCC turns the expansion into a two-lane vector loop
-// that stalls on store forwarding and runs at a third of the speed.
-//
-// On x86 processors with the SHA instructions a block goes through those instead, more than twice
-// as fast; the choice is made per block, and the portable code is the fallback everywhere else. The
-// instructions are enabled for their one function only, so the build needs no processor flags.
+// SHA-1 per FIPS 180-1. Input goes through Block in runs of up to 64 bytes; ProcessBlock compresses a
+// full block with the 80 steps written out one after another, each step from 16 on expanding its
+// schedule word right before using it, and zeroes the block and the schedule afterwards, so the zero
+// padding of the last block is already in place. SHA-1 only ever hashes a passphrase here, so this
+// plain form is all the speed it needs.
 #include "crypto/CryptSha1.h"
 
-#include <atomic>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#include <immintrin.h>
-#endif
-
 namespace {
-
-std::atomic<bool> HardwareAllowed{true};
 
 std::uint32_t Rotl(std::uint32_t X, int N) {
     return X << N | X >> (32 - N);
@@ -70,147 +56,7 @@ inline void Round4(std::uint32_t A, std::uint32_t& B, std::uint32_t C, std::uint
     B = Rotl(B, 30);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-
-// CPUID leaf 1 reports SSSE3 and SSE4.1 in ECX, leaf 7 (subleaf 0) SHA in EBX bit 29. Read directly
-// rather than with __builtin_cpu_supports("sha"), which Clang before version 16 does not know.
-bool DetectShaInstructions() noexcept {
-    unsigned Eax = 0, Ebx = 0, Ecx = 0, Edx = 0;
-    if (__get_cpuid(1, &Eax, &Ebx, &Ecx, &Edx) == 0 || (Ecx & bit_SSSE3) == 0 || (Ecx & bit_SSE4_1) == 0)
-        return false;
-    return __get_cpuid_count(7, 0, &Eax, &Ebx, &Ecx, &Edx) != 0 && (Ebx & bit_SHA) != 0;
-}
-
-// One block with the SHA instructions. They hold four 32-bit words in a register with the first word
-// in the highest lane: A to D in Abcd; E, added to the first schedule word of four steps, in the
-// highest lane of E0 or E1; the schedule in M0 to M3, four words each. SHA1RNDS4 runs four steps with
-// the round function and constant its last operand names (0 to 3 for steps 0-19 to 60-79); SHA1NEXTE
-// takes the A from before the previous four steps, rotates it by 30 (the E of the next four) and adds
-// it to the first of four schedule words; SHA1MSG1 and SHA1MSG2 expand W[t] to W[t+3] from W[t-16] to
-// W[t-1]: M(t) = SHA1MSG2(SHA1MSG1(M(t-16), M(t-12)) ^ M(t-8), M(t-4)). E0 and E1 take turns: one
-// carries the words into the four steps, the other keeps A to D from before them. An optimised build
-// keeps all of these in registers, so there is no schedule in memory to zero.
-__attribute__((target("sha,sse4.1"))) void
-CompressWithShaInstructions(std::array<std::uint32_t, 5>& Chain, const std::array<std::byte, 64>& Block) {
-    const __m128i ByteReverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const auto* Words = reinterpret_cast<const __m128i*>(Block.data());
-    __m128i M0 = _mm_shuffle_epi8(_mm_loadu_si128(Words + 0), ByteReverse);
-    __m128i M1 = _mm_shuffle_epi8(_mm_loadu_si128(Words + 1), ByteReverse);
-    __m128i M2 = _mm_shuffle_epi8(_mm_loadu_si128(Words + 2), ByteReverse);
-    __m128i M3 = _mm_shuffle_epi8(_mm_loadu_si128(Words + 3), ByteReverse);
-    // H0 to H3 reversed into A (highest lane) to D; H4 into the highest lane.
-    auto* ChainWords = reinterpret_cast<__m128i*>(Chain.data());
-    const __m128i Initial = _mm_shuffle_epi32(_mm_loadu_si128(ChainWords), 0x1B);
-    const __m128i InitialE = _mm_set_epi32(static_cast<int>(Chain[4]), 0, 0, 0);
-    __m128i Abcd = Initial;
-    __m128i E0 = _mm_add_epi32(InitialE, M0);
-    __m128i E1 = Abcd;
-
-    // Steps 0 to 19.
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E0, 0);
-    E1 = _mm_sha1nexte_epu32(E1, M1);
-    E0 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E1, 0);
-    E0 = _mm_sha1nexte_epu32(E0, M2);
-    E1 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E0, 0);
-    E1 = _mm_sha1nexte_epu32(E1, M3);
-    E0 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E1, 0);
-    M0 = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(M0, M1), M2), M3);
-    E0 = _mm_sha1nexte_epu32(E0, M0);
-    E1 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E0, 0);
-    // Steps 20 to 39.
-    M1 = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(M1, M2), M3), M0);
-    E1 = _mm_sha1nexte_epu32(E1, M1);
-    E0 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E1, 1);
-    M2 = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(M2, M3), M0), M1);
-    E0 = _mm_sha1nexte_epu32(E0, M2);
-    E1 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E0, 1);
-    M3 = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(M3, M0), M1), M2);
-    E1 = _mm_sha1nexte_epu32(E1, M3);
-    E0 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E1, 1);
-    M0 = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(M0, M1), M2), M3);
-    E0 = _mm_sha1nexte_epu32(E0, M0);
-    E1 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E0, 1);
-    M1 = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(M1, M2), M3), M0);
-    E1 = _mm_sha1nexte_epu32(E1, M1);
-    E0 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E1, 1);
-    // Steps 40 to 59.
-    M2 = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(M2, M3), M0), M1);
-    E0 = _mm_sha1nexte_epu32(E0, M2);
-    E1 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E0, 2);
-    M3 = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(M3, M0), M1), M2);
-    E1 = _mm_sha1nexte_epu32(E1, M3);
-    E0 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E1, 2);
-    M0 = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(M0, M1), M2), M3);
-    E0 = _mm_sha1nexte_epu32(E0, M0);
-    E1 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E0, 2);
-    M1 = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(M1, M2), M3), M0);
-    E1 = _mm_sha1nexte_epu32(E1, M1);
-    E0 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E1, 2);
-    M2 = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(M2, M3), M0), M1);
-    E0 = _mm_sha1nexte_epu32(E0, M2);
-    E1 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E0, 2);
-    // Steps 60 to 79.
-    M3 = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(M3, M0), M1), M2);
-    E1 = _mm_sha1nexte_epu32(E1, M3);
-    E0 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E1, 3);
-    M0 = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(M0, M1), M2), M3);
-    E0 = _mm_sha1nexte_epu32(E0, M0);
-    E1 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E0, 3);
-    M1 = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(M1, M2), M3), M0);
-    E1 = _mm_sha1nexte_epu32(E1, M1);
-    E0 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E1, 3);
-    M2 = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(M2, M3), M0), M1);
-    E0 = _mm_sha1nexte_epu32(E0, M2);
-    E1 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E0, 3);
-    M3 = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(M3, M0), M1), M2);
-    E1 = _mm_sha1nexte_epu32(E1, M3);
-    E0 = Abcd;
-    Abcd = _mm_sha1rnds4_epu32(Abcd, E1, 3);
-
-    // E0 holds A to D from before the last four steps: its A rotated by 30 is the final E.
-    E0 = _mm_sha1nexte_epu32(E0, InitialE);
-    Abcd = _mm_add_epi32(Abcd, Initial);
-    _mm_storeu_si128(ChainWords, _mm_shuffle_epi32(Abcd, 0x1B));
-    Chain[4] = static_cast<std::uint32_t>(_mm_extract_epi32(E0, 3));
-    // An optimised build keeps the schedule in registers and drops these; a debug build keeps every
-    // variable in the stack frame, where they clear the last schedule words.
-    M0 = M1 = M2 = M3 = _mm_setzero_si128();
-}
-
-#endif
-
 } // namespace
-
-bool CryptSha1HardwareAvailable() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool Available = DetectShaInstructions();
-    return Available;
-#else
-    return false;
-#endif
-}
-
-void CryptSha1UseHardware(bool Use) noexcept {
-    HardwareAllowed.store(Use, std::memory_order_relaxed);
-}
 
 TCryptSha1::TCryptSha1(TCryptComponent* Owner) : TCryptHash(Owner) {}
 
@@ -296,13 +142,6 @@ void TCryptSha1::EndDigest(std::span<std::byte> Digest) {
 
 void TCryptSha1::ProcessBlock() {
     m_blockFill = 0;
-#if defined(__x86_64__) || defined(__i386__)
-    if (HardwareAllowed.load(std::memory_order_relaxed) && CryptSha1HardwareAvailable()) {
-        CompressWithShaInstructions(m_chainValue, m_block);
-        SecureFill(m_block, std::byte{0});
-        return;
-    }
-#endif
     std::array<std::uint32_t, 80> W;
     for (std::size_t T = 0; T < 16; ++T)
         W[T] = LoadBigEndian32(&m_block[4 * T]);

@@ -39,8 +39,7 @@ class TCryptSha1 final : public TCryptHash {
     const std::array<std::byte, 64>& Block() const { return m_block; }
 
   private:
-    /// Compresses the full Block into ChainValue, then zeroes Block and the local schedule. Uses the
-    /// processor's SHA instructions when it has them and they are allowed (CryptSha1UseHardware).
+    /// Compresses the full Block into ChainValue, then zeroes Block and the local schedule.
     void ProcessBlock();
 
     std::uint32_t m_bitCountHigh = 0;
@@ -49,12 +48,3 @@ class TCryptSha1 final : public TCryptHash {
     std::array<std::uint32_t, 5> m_chainValue{};
     std::array<std::byte, 64> m_block{};
 };
-
-/// Whether the processor has the x86 SHA instructions (with SSE4.1) that TCryptSha1 compresses blocks
-/// with when it may; always false on other processors.
-bool CryptSha1HardwareAvailable() noexcept;
-
-/// Allows (the default) or forbids TCryptSha1 the SHA instructions, so that tests can run the portable
-/// 80-step code on any processor. Both ways give the same digests and leave the same state; the setting
-/// is shared by all instances and may be changed between any two calls.
-void CryptSha1UseHardware(bool Use) noexcept;

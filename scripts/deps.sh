@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need, when any is missing.
+# Packages given as arguments are installed as well (scripts/fuzz.sh adds what only it needs).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev libgl-dev libicu-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   xvfb xauth xclip xdotool xdg-utils x11-utils fonts-dejavu-core fonts-liberation2 desktop-file-utils
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,38 +1,13 @@
 // SHA-1: standard digests for every way of feeding a message, the Initialized state, and the zeroing
-// of the state after a digest and when a started hash is destroyed. Block compression has two ways,
-// the portable code and the x86 SHA instructions; the tests of digests and block state run over both,
-// and random messages check that both leave the same state after every call.
+// of the state after a digest and when a started hash is destroyed.
 #include "crypto/CryptSha1.h"
 
 #include "tests/crypto/CryptTestSupport.h"
 
 #include <algorithm>
-#include <memory>
 #include <new>
-#include <random>
-#include <tuple>
 
 namespace {
-
-enum class TSha1Path { Portable, Hardware };
-
-std::string PathName(TSha1Path Path) {
-    return Path == TSha1Path::Portable ? "Portable" : "Hardware";
-}
-
-// Compresses blocks one way for the rest of the test. Called from SetUp, a skip there keeps the test
-// body from running: the hardware way is skipped, never passed, on a processor without it.
-void SelectPath(TSha1Path Path) {
-    if (Path == TSha1Path::Hardware && !CryptSha1HardwareAvailable())
-        GTEST_SKIP() << "the processor has no SHA instructions";
-    CryptSha1UseHardware(Path == TSha1Path::Hardware);
-}
-
-// A test run once for each way of compressing blocks; the default is back in place after it.
-template <class TParam> class Sha1PathTest : public testing::TestWithParam<TParam> {
-  protected:
-    void TearDown() override { CryptSha1UseHardware(true); }
-};
 
 std::string DigestOf(std::string_view Message) {
     TCryptSha1 Hash(nullptr);
@@ -49,10 +24,9 @@ struct TDigestCase {
     std::string Digest;
 };
 
-class Sha1KnownAnswer : public Sha1PathTest<std::tuple<TSha1Path, TDigestCase>> {
+class Sha1KnownAnswer : public testing::TestWithParam<TDigestCase> {
   protected:
-    void SetUp() override { SelectPath(std::get<0>(GetParam())); }
-    const TDigestCase& Case() const { return std::get<1>(GetParam()); }
+    const TDigestCase& Case() const { return GetParam(); }
 };
 
 // FIPS 180-1 Appendix A ("abc"), B (the 56-letter message) and C (a million "a"); the empty message;
@@ -60,20 +34,16 @@ class Sha1KnownAnswer : public Sha1PathTest<std::tuple<TSha1Path, TDigestCase>> 
 // block, just does not, and a block is exactly full (digests as given by coreutils sha1sum).
 INSTANTIATE_TEST_SUITE_P(
     Fips180, Sha1KnownAnswer,
-    testing::Combine(
-        testing::Values(TSha1Path::Portable, TSha1Path::Hardware),
-        testing::Values(
-            TDigestCase{"AppendixA", "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-            TDigestCase{"AppendixB", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-                        "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-            TDigestCase{"AppendixC", std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
-            TDigestCase{"Empty", "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
-            TDigestCase{"Bytes55", std::string(55, 'a'), "c1c8bbdc22796e28c0e15163d20899b65621d65a"},
-            TDigestCase{"Bytes56", std::string(56, 'a'), "c2db330f6083854c99d4b5bfb6e8f29f201be699"},
-            TDigestCase{"Bytes64", std::string(64, 'a'), "0098ba824b5c16427bd7a1122a5a442a25ec644d"})),
-    [](const testing::TestParamInfo<Sha1KnownAnswer::ParamType>& Info) {
-        return PathName(std::get<0>(Info.param)) + "_" + std::get<1>(Info.param).Name;
-    });
+    testing::Values(TDigestCase{"AppendixA", "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+                    TDigestCase{"AppendixB", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+                                "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+                    TDigestCase{"AppendixC", std::string(1000000, 'a'),
+                                "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+                    TDigestCase{"Empty", "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+                    TDigestCase{"Bytes55", std::string(55, 'a'), "c1c8bbdc22796e28c0e15163d20899b65621d65a"},
+                    TDigestCase{"Bytes56", std::string(56, 'a'), "c2db330f6083854c99d4b5bfb6e8f29f201be699"},
+                    TDigestCase{"Bytes64", std::string(64, 'a'), "0098ba824b5c16427bd7a1122a5a442a25ec644d"}),
+    [](const testing::TestParamInfo<TDigestCase>& Info) { return Info.param.Name; });
 
 TEST_P(Sha1KnownAnswer, DigestsInOneCall) {
     EXPECT_EQ(DigestOf(Case().Message), Case().Digest);
@@ -116,16 +86,7 @@ TEST(Sha1, RefusesToWorkUnlessStarted) {
     EXPECT_EQ(Hex(Digest), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
-// The tests of state that pass through block compression, on each way of compressing.
-class Sha1BlockState : public Sha1PathTest<TSha1Path> {
-  protected:
-    void SetUp() override { SelectPath(GetParam()); }
-};
-
-INSTANTIATE_TEST_SUITE_P(Paths, Sha1BlockState, testing::Values(TSha1Path::Portable, TSha1Path::Hardware),
-                         [](const testing::TestParamInfo<TSha1Path>& Info) { return PathName(Info.param); });
-
-TEST_P(Sha1BlockState, BeginDigestDropsWhatWasFed) {
+TEST(Sha1, BeginDigestDropsWhatWasFed) {
     TCryptSha1 Hash(nullptr);
     Hash.BeginDigest();
     Hash.AddText("something else entirely, longer than one block of sixty-four bytes......");
@@ -136,7 +97,7 @@ TEST_P(Sha1BlockState, BeginDigestDropsWhatWasFed) {
     EXPECT_EQ(Hex(Digest), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
-TEST_P(Sha1BlockState, KeepsTheBlockZeroBeyondItsFillAndZeroesAllAfterADigest) {
+TEST(Sha1, KeepsTheBlockZeroBeyondItsFillAndZeroesAllAfterADigest) {
     TCryptSha1 Hash(nullptr);
     Hash.BeginDigest();
     Hash.AddText(std::string(70, 'x'));
@@ -152,69 +113,6 @@ TEST_P(Sha1BlockState, KeepsTheBlockZeroBeyondItsFillAndZeroesAllAfterADigest) {
     EXPECT_EQ(Hash.BlockFill(), 0u);
     EXPECT_EQ(Hash.ChainValue(), (std::array<std::uint32_t, 5>{}));
     EXPECT_EQ(Hash.Block(), (std::array<std::byte, 64>{}));
-}
-
-class Sha1Paths : public testing::Test {
-  protected:
-    void TearDown() override { CryptSha1UseHardware(true); }
-};
-
-// Random messages of every length up to five blocks and a few longer ones, each cut at random into one
-// to six pieces (empty ones included) and fed to three hashes at once: one compressing the portable
-// way, one with the SHA instructions, and one that changes way on every call. All three hold the same
-// state after every call, and end with the same digest.
-TEST_F(Sha1Paths, AgreeOnRandomMessagesInRandomPieces) {
-    if (!CryptSha1HardwareAvailable()) GTEST_SKIP() << "the processor has no SHA instructions";
-    std::vector<std::size_t> Lengths;
-    for (std::size_t Length = 0; Length <= 320; ++Length)
-        Lengths.push_back(Length);
-    Lengths.insert(Lengths.end(), {1000, 4095, 4096, 4097, 65599});
-    const auto StateOf = [](const TCryptSha1& Hash) {
-        return std::tuple(Hash.BitCountHigh(), Hash.BitCountLow(), Hash.BlockFill(), Hash.ChainValue(),
-                          Hash.Block());
-    };
-
-    std::mt19937 Random(1801);
-    TCryptSha1 Portable(nullptr), Hardware(nullptr), Switching(nullptr);
-    for (const std::size_t Length : Lengths) {
-        std::vector<std::byte> Message(Length);
-        for (auto& B : Message)
-            B = static_cast<std::byte>(Random() & 0xFF);
-        std::vector<std::size_t> Cuts(Random() % 6);
-        for (auto& Cut : Cuts)
-            Cut = Random() % (Length + 1);
-        std::sort(Cuts.begin(), Cuts.end());
-        Cuts.push_back(Length);
-
-        Portable.BeginDigest();
-        Hardware.BeginDigest();
-        Switching.BeginDigest();
-        bool SwitchingUsesHardware = false;
-        std::size_t From = 0;
-        for (const std::size_t Cut : Cuts) {
-            const auto Piece = std::span(Message).subspan(From, Cut - From);
-            CryptSha1UseHardware(false);
-            Portable.AddData(Piece);
-            CryptSha1UseHardware(true);
-            Hardware.AddData(Piece);
-            CryptSha1UseHardware(SwitchingUsesHardware);
-            Switching.AddData(Piece);
-            SwitchingUsesHardware = !SwitchingUsesHardware;
-            ASSERT_EQ(StateOf(Hardware), StateOf(Portable)) << Length << " bytes, cut at " << Cut;
-            ASSERT_EQ(StateOf(Switching), StateOf(Portable)) << Length << " bytes, cut at " << Cut;
-            From = Cut;
-        }
-
-        std::array<std::byte, 20> PortableDigest{}, HardwareDigest{}, SwitchingDigest{};
-        CryptSha1UseHardware(false);
-        Portable.EndDigest(PortableDigest);
-        CryptSha1UseHardware(true);
-        Hardware.EndDigest(HardwareDigest);
-        CryptSha1UseHardware(SwitchingUsesHardware);
-        Switching.EndDigest(SwitchingDigest);
-        ASSERT_EQ(Hex(HardwareDigest), Hex(PortableDigest)) << Length << " bytes";
-        ASSERT_EQ(Hex(SwitchingDigest), Hex(PortableDigest)) << Length << " bytes";
-    }
 }
 
 TEST(Sha1, DestroyingAStartedHashZeroesItsState) {
