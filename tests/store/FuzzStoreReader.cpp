@@ -1,11 +1,10 @@
 // Fuzz target for the store reader: any bytes are read in memory through a fake files service, and
 // every answer of the store is compared with the plain scans of the reference store, before and after
-// a few changes. A difference or a crash is a finding. Built with clang's -fsanitize=fuzzer it is a
-// libFuzzer target; otherwise the main below feeds it random and mutated inputs for a fixed number of
-// rounds, so that every test run includes it.
+// a few changes. A difference or a crash is a finding.
 #include "store/CommaText.h"
 #include "store/IniFiles32.h"
 #include "tests/fakes/FakeFiles.h"
+#include "tests/fuzz/FuzzTarget.h"
 #include "tests/store/ReferenceStore.h"
 #include "tests/store/StoreTestSupport.h"
 
@@ -18,9 +17,7 @@
 namespace {
 
 void Check(bool Same, const char* What) {
-    if (Same) return;
-    std::fprintf(stderr, "store and reference differ: %s\n", What);
-    std::abort();
+    if (!Same) FuzzFail(What);
 }
 
 void CompareAnswers(const TIniFile32& Fast, const StoreTest::ReferenceStore& Ref, const TLineList& Names) {
@@ -89,17 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     return 0;
 }
 
-#ifndef ZV_LIBFUZZER
-int main() {
-    std::mt19937 Rng(1216);
-    const std::string Pieces[] = {"[", "]", "=", "\r", "\n", "\r\n", "\n\r", " ", "\t", "\"", ",", "Data",
-                                  "Group", "enc", std::string(1, '\0'), "\xC3\xA4", "\xFF", "a", "[x]",
-                                  "[A]", "Home", "\x01", "\xEF\xBC\xBB"};
-    for (int Round = 0; Round < 2000; ++Round) {
-        std::string Input;
-        for (unsigned I = 0, N = Rng() % 40; I < N; ++I) Input += Pieces[Rng() % std::size(Pieces)];
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(Input.data()), Input.size());
-    }
-    std::puts("2000 inputs read and answered as the reference store answers");
+// Inputs made of the pieces store files are made of.
+std::string MakeInput(std::mt19937& Rng) {
+    static const std::string Pieces[] = {"[", "]", "=", "\r", "\n", "\r\n", "\n\r", " ", "\t", "\"", ",", "Data",
+                                         "Group", "enc", std::string(1, '\0'), "\xC3\xA4", "\xFF", "a", "[x]",
+                                         "[A]", "Home", "\x01", "\xEF\xBC\xBB"};
+    std::string Input;
+    for (unsigned I = 0, N = Rng() % 40; I < N; ++I) Input += Pieces[Rng() % std::size(Pieces)];
+    return Input;
 }
-#endif
+
+const TFuzzFixedLoop FuzzFixedLoop = {1216, 2000, MakeInput};
