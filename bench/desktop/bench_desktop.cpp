@@ -5,7 +5,8 @@
 // tree once it has settled. Prints "name value" lines, then the ratios against the peers.
 //
 // Runs itself under xvfb-run and one D-Bus session when it has no display; installs the peers through
-// apt-get when they are missing (bench/desktop/peers.sh).
+// apt-get when they are missing (bench/desktop/peers.sh). "--ours" measures only the Qt floor and
+// Zivevide 2, for quick looks while working on start-up.
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -163,11 +164,13 @@ void WriteStore(const std::string& Path, int Count) {
 
 int main(int argc, char** argv) {
     const fs::path Self = fs::canonical("/proc/self/exe");
+    const bool OursOnly = argc > 1 && std::string(argv[1]) == "--ours";
     if (!std::getenv("ZV_BENCH_UNDER_XVFB")) {
         // One display and one D-Bus session for every program measured.
         ::setenv("ZV_BENCH_UNDER_XVFB", "1", 1);
         const std::string Peers = (Self.parent_path() / "peers.sh").string();
-        if (std::system(("bash '" + Peers + "'").c_str()) != 0) std::fprintf(stderr, "bench_desktop: peers missing\n");
+        if (!OursOnly && std::system(("bash '" + Peers + "'").c_str()) != 0)
+            std::fprintf(stderr, "bench_desktop: peers missing\n");
         std::vector<const char*> Args{"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "dbus-run-session", "--"};
         for (int I = 0; I < argc; ++I) Args.push_back(argv[I]);
         Args.push_back(nullptr);
@@ -187,9 +190,11 @@ int main(int argc, char** argv) {
     std::map<std::string, TFigures> R;
     auto Plain = [](std::vector<std::string> Argv) { return [Argv](const std::string&) { return Argv; }; };
     R["qtfloor"] = MedianOf(X, "qtfloor", Plain({Floor.string()}), Work);
-    R["xpad"] = MedianOf(X, "xpad", Plain({"xpad"}), Work);
-    R["gnote"] = MedianOf(X, "gnote", Plain({"gnote"}), Work);
-    R["cherrytree"] = MedianOf(X, "cherrytree", Plain({"cherrytree"}), Work);
+    if (!OursOnly) {
+        R["xpad"] = MedianOf(X, "xpad", Plain({"xpad"}), Work);
+        R["gnote"] = MedianOf(X, "gnote", Plain({"gnote"}), Work);
+        R["cherrytree"] = MedianOf(X, "cherrytree", Plain({"cherrytree"}), Work);
+    }
     auto Copy = [&Zivevide](int Jotlings) {
         return [&Zivevide, Jotlings](const std::string& Folder) {
             fs::create_directories(Folder);
