@@ -4,14 +4,17 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
+#include <string_view>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -27,7 +30,7 @@ QString PathTag(const std::string& Path) {
     return QString::number(Hash, 16);
 }
 
-const QByteArray ShowCommand = "show\n";
+constexpr std::string_view ShowCommand = "show\n";
 
 // Empty when Folder is a folder of this user's that no one else may write to; else why not.
 std::string PrivateFolderProblem(const std::string& Folder) {
@@ -81,7 +84,6 @@ std::string StoreIdentity(const std::string& StorePath) {
 TLocalSocketInstance::TLocalSocketInstance(const std::string& StorePath, QString Folder)
     : m_storePath(StorePath), m_folder(std::move(Folder)) {}
 
-TLocalSocketInstance::~TLocalSocketInstance() = default;
 
 bool TLocalSocketInstance::TryLock() {
     if (m_folder.isEmpty()) m_folder = PrivateRuntimeFolder();
@@ -96,36 +98,72 @@ bool TLocalSocketInstance::TryLock() {
 }
 
 void TLocalSocketInstance::Listen() {
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    const std::string Path = m_name.toStdString();
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    if (Path.size() >= sizeof Address.sun_path)
+        throw Exception("Cannot listen on " + Path + ": the path is too long for a local socket");
+    std::memcpy(Address.sun_path, Path.c_str(), Path.size() + 1);
+    const int Fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (Fd < 0) throw Exception("Cannot listen on " + Path + ": " + std::strerror(errno));
     // Holding the lock means a socket of that name is a leftover of a crashed copy.
-    QLocalServer::removeServer(m_name);
-    if (!m_server->listen(m_name))
-        throw Exception("Cannot listen on " + m_name.toStdString() + ": " + m_server->errorString().toStdString());
-    QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] {
-        while (QLocalSocket* Client = m_server->nextPendingConnection()) {
-            QObject::connect(Client, &QLocalSocket::disconnected, Client, &QObject::deleteLater);
-            QObject::connect(Client, &QLocalSocket::readyRead, Client, [this, Client] {
-                if (Client->readAll().contains(ShowCommand) && OnShowRequested) OnShowRequested();
-                Client->disconnectFromServer();
+    ::unlink(Path.c_str());
+    if (::bind(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0 || ::chmod(Path.c_str(), 0600) != 0 ||
+        ::listen(Fd, 4) != 0) {
+        const int E = errno;
+        ::close(Fd);
+        throw Exception("Cannot listen on " + Path + ": " + std::strerror(E));
+    }
+    m_listener = Fd;
+    m_accepting = std::make_unique<QSocketNotifier>(Fd, QSocketNotifier::Read);
+    QObject::connect(m_accepting.get(), &QSocketNotifier::activated, m_accepting.get(), [this] {
+        for (int Client; (Client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
+            // Each caller gets a notifier of its own; it reads the request, answers by hanging up, and goes.
+            auto* Reader = new QSocketNotifier(Client, QSocketNotifier::Read);
+            QObject::connect(Reader, &QSocketNotifier::activated, Reader, [this, Reader, Client] {
+                char Request[16];
+                const ssize_t N = ::read(Client, Request, sizeof Request);
+                if (N < 0 && (errno == EAGAIN || errno == EINTR)) return;
+                Reader->setEnabled(false);
+                ::close(Client);
+                Reader->deleteLater();
+                if (N > 0 && std::string_view(Request, static_cast<std::size_t>(N)).starts_with(ShowCommand) &&
+                    OnShowRequested)
+                    OnShowRequested();
             });
         }
     });
 }
 
+TLocalSocketInstance::~TLocalSocketInstance() {
+    m_accepting.reset();
+    if (m_listener >= 0) {
+        ::close(m_listener);
+        ::unlink(m_name.toStdString().c_str());
+    }
+}
+
 bool TLocalSocketInstance::ActivateRunning(int TimeoutMs) {
     // The running copy may still be starting and not yet listening: try again for a while.
+    const std::string Path = m_name.toStdString();
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    if (Path.size() >= sizeof Address.sun_path) return false;
+    std::memcpy(Address.sun_path, Path.c_str(), Path.size() + 1);
     QElapsedTimer Clock;
     Clock.start();
     do {
-        QLocalSocket Socket;
-        Socket.connectToServer(m_name);
-        if (Socket.waitForConnected(500)) {
-            Socket.write(ShowCommand);
-            if (Socket.waitForBytesWritten(1000)) {
-                Socket.waitForDisconnected(1000);
-                return true;
-            }
+        const int Fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (Fd < 0) return false;
+        if (::connect(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0 &&
+            ::write(Fd, ShowCommand.data(), ShowCommand.size()) == static_cast<ssize_t>(ShowCommand.size())) {
+            // The running copy hangs up once it has taken the request.
+            pollfd Wait{Fd, POLLIN, 0};
+            const bool Answered = ::poll(&Wait, 1, 2000) == 1;
+            ::close(Fd);
+            if (Answered) return true;
+        } else {
+            ::close(Fd);
         }
         QThread::msleep(100);
     } while (Clock.elapsed() < TimeoutMs);

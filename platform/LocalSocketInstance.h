@@ -1,6 +1,7 @@
-// The single-copy service on a lock file and a local socket in a private folder of the user's (the
-// runtime folder, or one in the user's cache folder), both named after the store file's identity: the
-// same file reached through a link or another spelling of its path is the same store.
+// The single-copy service on a lock file and a local (Unix domain) socket in a private folder of the
+// user's (the runtime folder, or one in the user's cache folder), both named after the store file's
+// identity: the same file reached through a link or another spelling of its path is the same store.
+// A later copy connects, writes "show" and waits for the running copy to hang up.
 #pragma once
 
 #include "platform/SingleInstance.h"
@@ -11,7 +12,7 @@
 #include <memory>
 #include <string>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace Platform {
 
@@ -33,7 +34,8 @@ private:
     QString m_folder;
     QString m_name;
     std::unique_ptr<QLockFile> m_lock;
-    std::unique_ptr<QLocalServer> m_server;
+    int m_listener = -1;
+    std::unique_ptr<QSocketNotifier> m_accepting;
 };
 
 /// The user's private folder for the lock and socket: $XDG_RUNTIME_DIR when it is a folder owned by the

@@ -3,6 +3,8 @@
 
 #include "platform/TrayIcon.h"
 
+#include <QObject>
+
 #include <memory>
 
 class QSystemTrayIcon;
@@ -17,6 +19,9 @@ public:
     bool Available() const override;
 
 private:
+    QObject m_context; // ends a pending creation when the icon goes first
+    QIcon m_picture;
+    bool m_pending = false;
     std::unique_ptr<QSystemTrayIcon> m_icon;
 };
 

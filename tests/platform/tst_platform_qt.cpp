@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <future>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,8 +49,10 @@ class TestPlatformQt : public QObject {
         First.Listen();
         Platform::TLocalSocketInstance Second(Store, Locks.path());
         QVERIFY(!Second.TryLock());
-        QVERIFY(Second.ActivateRunning(3000));
+        // The later copy is another process in real use; here a thread, while this one runs the loop.
+        auto Answered = std::async(std::launch::async, [&Second] { return Second.ActivateRunning(3000); });
         QTRY_COMPARE(Shown, 1);
+        QVERIFY(Answered.get());
     }
 
     // A lock folder that is gone fails the lock; a socket that cannot be made (its path is longer than
