@@ -1,0 +1,17 @@
+// The version library on real files: the version block of a PE file's resource directory or of an ELF
+// file's version section (the build puts the program's own block there).
+#pragma once
+
+#include "platform/VersionResources.h"
+
+namespace Platform {
+
+class TFileVersionResources final : public TVersionResources {
+  public:
+    std::uint32_t GetFileVersionInfoSize(const std::string& FileName) override;
+    bool GetFileVersionInfo(const std::string& FileName, std::span<std::byte> Data) override;
+    bool VerQueryValue(std::span<std::byte> Block, const std::string& SubBlock, const void*& Value,
+                       std::uint32_t& Length) override;
+};
+
+} // namespace Platform

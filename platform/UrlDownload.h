@@ -1,0 +1,39 @@
+// The URL download the update check fetches its file with: one URL to one local file, synchronously,
+// with the result codes of the URL moniker library's URLDownloadToFile.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Platform {
+
+/// What URLDownloadToFile returns: 0 (S_OK) or a failure code.
+namespace DownloadResult {
+inline constexpr std::int32_t Ok = 0;                                             ///< S_OK
+inline constexpr std::int32_t InvalidUrl = static_cast<std::int32_t>(0x800C0002); ///< INET_E_INVALID_URL
+inline constexpr std::int32_t CannotConnect =
+    static_cast<std::int32_t>(0x800C0004);                                      ///< host unknown or refused
+inline constexpr std::int32_t NotFound = static_cast<std::int32_t>(0x800C0005); ///< HTTP 404 or 410
+inline constexpr std::int32_t DownloadFailure =
+    static_cast<std::int32_t>(0x800C0008); ///< other HTTP error, broken transfer
+inline constexpr std::int32_t Timeout =
+    static_cast<std::int32_t>(0x800C000B); ///< connect or total time ran out
+inline constexpr std::int32_t UnknownProtocol = static_cast<std::int32_t>(0x800C000D); ///< not http or https
+inline constexpr std::int32_t RedirectFailed = static_cast<std::int32_t>(0x800C0014);  ///< too many redirects
+inline constexpr std::int32_t CannotSave =
+    static_cast<std::int32_t>(0x80030103); ///< STG_E_CANTSAVE: the file
+inline constexpr std::int32_t OutOfMemory = static_cast<std::int32_t>(0x8007000E); ///< E_OUTOFMEMORY
+} // namespace DownloadResult
+
+class TUrlDownload {
+  public:
+    virtual ~TUrlDownload() = default;
+
+    /// Downloads Url into the file FileName, replacing it, and returns when done or failed:
+    /// DownloadResult::Ok when FileName holds the whole response body, otherwise a failure code of
+    /// DownloadResult with FileName as it was (an HTTP status of 400 or more is a failure). Throws
+    /// nothing but std::bad_alloc.
+    virtual std::int32_t URLDownloadToFile(const std::string& Url, const std::string& FileName) = 0;
+};
+
+} // namespace Platform
