@@ -1,44 +1,34 @@
 #include "platform/CurlUrlDownload.h"
 
+#include "platform/FileIo.h"
+
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <unistd.h>
 
 namespace Platform {
 namespace {
 
-// Where the body goes, and why writing it stopped.
+// The body as it arrives, held in memory up to the limit: the file is written only once it is whole.
 struct TSink {
-    int Fd = -1;
-    std::uint64_t Written = 0;
+    std::string Body;
     std::uint64_t Limit = 0;
     bool TooLarge = false;
 };
 
-std::size_t WriteBody(char* Data, std::size_t, std::size_t Count, void* User) {
+std::size_t TakeBody(char* Data, std::size_t, std::size_t Count, void* User) {
     TSink& Sink = *static_cast<TSink*>(User);
-    if (Count > Sink.Limit - Sink.Written) {
+    if (Count > Sink.Limit - Sink.Body.size()) {
         Sink.TooLarge = true;
         return 0; // anything but Count stops the transfer with CURLE_WRITE_ERROR
     }
-    for (std::size_t Done = 0; Done < Count;) {
-        const ssize_t N = ::write(Sink.Fd, Data + Done, Count - Done);
-        if (N < 0 && errno == EINTR) continue;
-        if (N <= 0) return 0;
-        Done += static_cast<std::size_t>(N);
-    }
-    Sink.Written += Count;
+    Sink.Body.append(Data, Count);
     return Count;
 }
 
-std::int32_t ResultOf(CURLcode Code, const TSink& Sink) {
+std::int32_t ResultOf(CURLcode Code) {
     switch (Code) {
     case CURLE_URL_MALFORMAT:
         return DownloadResult::InvalidUrl;
@@ -50,11 +40,9 @@ std::int32_t ResultOf(CURLcode Code, const TSink& Sink) {
         return DownloadResult::Timeout;
     case CURLE_TOO_MANY_REDIRECTS:
         return DownloadResult::RedirectFailed;
-    case CURLE_WRITE_ERROR:
-        return Sink.TooLarge ? DownloadResult::DownloadFailure : DownloadResult::CannotSave;
     case CURLE_OUT_OF_MEMORY:
         return DownloadResult::OutOfMemory;
-    default:
+    default: // a broken transfer, a body over the limit, a server that does not speak HTTP
         return DownloadResult::DownloadFailure;
     }
 }
@@ -82,23 +70,13 @@ std::int32_t TCurlUrlDownload::URLDownloadToFile(const std::string& Url, const s
     if (!StartsWithNoCase(Url, "http://") && !StartsWithNoCase(Url, "https://"))
         return DownloadResult::UnknownProtocol;
 
-    // The temporary file comes first: a folder that takes no new file fails before any network traffic.
-    std::string Temporary = FileName + ".download-XXXXXX";
+    const std::unique_ptr<CURL, TCurlFree> Handle(curl_easy_init());
+    if (!Handle) return DownloadResult::OutOfMemory;
+    CURL* H = Handle.get();
     TSink Sink;
     Sink.Limit = m_options.MaxBytes;
-    Sink.Fd = ::mkostemp(Temporary.data(), O_CLOEXEC);
-    if (Sink.Fd < 0) return DownloadResult::CannotSave;
-    const auto Fail = [&](std::int32_t Result) {
-        if (Sink.Fd >= 0) ::close(Sink.Fd);
-        ::unlink(Temporary.c_str());
-        return Result;
-    };
-
-    const std::unique_ptr<CURL, TCurlFree> Handle(curl_easy_init());
-    if (!Handle) return Fail(DownloadResult::OutOfMemory);
-    CURL* H = Handle.get();
     curl_easy_setopt(H, CURLOPT_URL, Url.c_str());
-    curl_easy_setopt(H, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(H, CURLOPT_WRITEFUNCTION, &TakeBody);
     curl_easy_setopt(H, CURLOPT_WRITEDATA, &Sink);
     curl_easy_setopt(H, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(H, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_options.ConnectTimeout.count()));
@@ -116,21 +94,15 @@ std::int32_t TCurlUrlDownload::URLDownloadToFile(const std::string& Url, const s
 #endif
 
     const CURLcode Code = curl_easy_perform(H);
-    if (Code != CURLE_OK) return Fail(ResultOf(Code, Sink));
+    if (Code != CURLE_OK) return ResultOf(Code);
     long Status = 0;
     curl_easy_getinfo(H, CURLINFO_RESPONSE_CODE, &Status);
-    if (Status == 404 || Status == 410) return Fail(DownloadResult::NotFound);
-    if (Status >= 400) return Fail(DownloadResult::DownloadFailure);
-
-    const int Fd = Sink.Fd;
-    Sink.Fd = -1;
-    if (::fsync(Fd) != 0) {
-        ::close(Fd);
-        return Fail(DownloadResult::CannotSave);
-    }
-    if (::close(Fd) != 0 || ::rename(Temporary.c_str(), FileName.c_str()) != 0)
-        return Fail(DownloadResult::CannotSave);
-    return DownloadResult::Ok;
+    if (Status == 404 || Status == 410) return DownloadResult::NotFound;
+    if (Status >= 400) return DownloadResult::DownloadFailure;
+    // A temporary file beside the target, flushed and renamed over it.
+    return ReplaceFile(FileName, Sink.Body).Result == ReplaceResult::Outcome::Replaced
+               ? DownloadResult::Ok
+               : DownloadResult::CannotSave;
 }
 
 } // namespace Platform

@@ -1,5 +1,6 @@
-// The URL download on libcurl: http and https only, bounded in time, redirects and size. The body goes
-// to a temporary file beside the target, which is renamed over the target only when all went well.
+// The URL download on libcurl: http and https only, bounded in time, redirects and size. The body is
+// held in memory until it is whole, then written to a temporary file beside the target and renamed
+// over it, so a failed download never leaves the target changed or half written.
 #pragma once
 
 #include "platform/UrlDownload.h"
@@ -9,7 +10,7 @@
 namespace Platform {
 
 class TCurlUrlDownload final : public TUrlDownload {
-  public:
+public:
     struct TOptions {
         std::chrono::milliseconds ConnectTimeout{10'000}; ///< to get a connection
         std::chrono::milliseconds TotalTimeout{30'000};   ///< for the whole transfer, connection included
@@ -22,7 +23,7 @@ class TCurlUrlDownload final : public TUrlDownload {
 
     std::int32_t URLDownloadToFile(const std::string& Url, const std::string& FileName) override;
 
-  private:
+private:
     TOptions m_options;
 };
 

@@ -7,7 +7,7 @@
 namespace Platform {
 
 class TFileVersionResources final : public TVersionResources {
-  public:
+public:
     std::uint32_t GetFileVersionInfoSize(const std::string& FileName) override;
     bool GetFileVersionInfo(const std::string& FileName, std::span<std::byte> Data) override;
     bool VerQueryValue(std::span<std::byte> Block, const std::string& SubBlock, const void*& Value,

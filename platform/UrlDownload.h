@@ -7,26 +7,33 @@
 
 namespace Platform {
 
-/// What URLDownloadToFile returns: 0 (S_OK) or a failure code.
+/// What URLDownloadToFile returns: 0 (S_OK) or a failure code, the URL moniker library's where it has
+/// one.
 namespace DownloadResult {
-inline constexpr std::int32_t Ok = 0;                                             ///< S_OK
-inline constexpr std::int32_t InvalidUrl = static_cast<std::int32_t>(0x800C0002); ///< INET_E_INVALID_URL
-inline constexpr std::int32_t CannotConnect =
-    static_cast<std::int32_t>(0x800C0004);                                      ///< host unknown or refused
-inline constexpr std::int32_t NotFound = static_cast<std::int32_t>(0x800C0005); ///< HTTP 404 or 410
-inline constexpr std::int32_t DownloadFailure =
-    static_cast<std::int32_t>(0x800C0008); ///< other HTTP error, broken transfer
-inline constexpr std::int32_t Timeout =
-    static_cast<std::int32_t>(0x800C000B); ///< connect or total time ran out
-inline constexpr std::int32_t UnknownProtocol = static_cast<std::int32_t>(0x800C000D); ///< not http or https
-inline constexpr std::int32_t RedirectFailed = static_cast<std::int32_t>(0x800C0014);  ///< too many redirects
-inline constexpr std::int32_t CannotSave =
-    static_cast<std::int32_t>(0x80030103); ///< STG_E_CANTSAVE: the file
-inline constexpr std::int32_t OutOfMemory = static_cast<std::int32_t>(0x8007000E); ///< E_OUTOFMEMORY
+/// S_OK: the file holds the whole body.
+inline constexpr std::int32_t Ok = 0;
+/// INET_E_INVALID_URL: the URL cannot be parsed.
+inline constexpr std::int32_t InvalidUrl = static_cast<std::int32_t>(0x800C0002);
+/// INET_E_CANNOT_CONNECT: the host is unknown or refuses the connection.
+inline constexpr std::int32_t CannotConnect = static_cast<std::int32_t>(0x800C0004);
+/// INET_E_RESOURCE_NOT_FOUND: HTTP status 404 or 410.
+inline constexpr std::int32_t NotFound = static_cast<std::int32_t>(0x800C0005);
+/// INET_E_DOWNLOAD_FAILURE: another HTTP status of 400 or more, a broken transfer, a body too long.
+inline constexpr std::int32_t DownloadFailure = static_cast<std::int32_t>(0x800C0008);
+/// INET_E_CONNECTION_TIMEOUT: the connect or the total time ran out.
+inline constexpr std::int32_t Timeout = static_cast<std::int32_t>(0x800C000B);
+/// INET_E_UNKNOWN_PROTOCOL: the URL is not http or https.
+inline constexpr std::int32_t UnknownProtocol = static_cast<std::int32_t>(0x800C000D);
+/// INET_E_REDIRECT_FAILED: more redirects than allowed.
+inline constexpr std::int32_t RedirectFailed = static_cast<std::int32_t>(0x800C0014);
+/// STG_E_CANTSAVE: the file cannot be written (no such folder, no right to write, disk full).
+inline constexpr std::int32_t CannotSave = static_cast<std::int32_t>(0x80030103);
+/// E_OUTOFMEMORY.
+inline constexpr std::int32_t OutOfMemory = static_cast<std::int32_t>(0x8007000E);
 } // namespace DownloadResult
 
 class TUrlDownload {
-  public:
+public:
     virtual ~TUrlDownload() = default;
 
     /// Downloads Url into the file FileName, replacing it, and returns when done or failed:

@@ -38,7 +38,7 @@ std::u16string Utf16Of(std::string_view Text) {
 }
 
 class TBlockWriter {
-  public:
+public:
     // Starts a node; its length is filled in by End.
     std::size_t Begin(std::string_view Key, std::uint16_t ValueLength, std::uint16_t Type) {
         Pad();
@@ -76,7 +76,7 @@ class TBlockWriter {
     }
     std::vector<std::byte> Take() { return std::move(m_out); }
 
-  private:
+private:
     std::vector<std::byte> m_out;
 };
 

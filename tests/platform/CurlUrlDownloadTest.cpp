@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -15,7 +16,7 @@ using namespace std::chrono_literals;
 
 // Loopback requests must not go to a proxy the environment may name.
 class NoProxy : public testing::Environment {
-  public:
+public:
     void SetUp() override {
         for (const char* Name :
              {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
@@ -102,15 +103,20 @@ TEST(CurlUrlDownload, RefusedConnectionCannotConnect) {
     EXPECT_TRUE(Folder.Names().empty());
 }
 
-TEST(CurlUrlDownload, FolderThatDoesNotExistCannotSaveAndAsksNothing) {
+// A folder that takes no file, and a target marked read-only: the download is kept from the disk.
+TEST(CurlUrlDownload, TargetThatCannotBeWrittenCannotSave) {
     TTempFolder Folder;
+    WriteText(Folder.File("read-only.ini"), "old copy");
+    ::chmod(Folder.File("read-only.ini").c_str(), 0444);
     TLoopbackHttpServer Server(
-        [](const std::string&) { return TLoopbackHttpServer::Response("200 OK", "x"); });
-    EXPECT_EQ(TCurlUrlDownload(QuickOptions())
-                  .URLDownloadToFile(Server.Url("/updates.ini"), Folder.File("missing/updates.ini")),
+        [](const std::string&) { return TLoopbackHttpServer::Response("200 OK", "new"); });
+    TCurlUrlDownload Download(QuickOptions());
+    EXPECT_EQ(Download.URLDownloadToFile(Server.Url("/updates.ini"), Folder.File("missing/updates.ini")),
               DownloadResult::CannotSave);
-    EXPECT_TRUE(Server.RequestLines().empty());
-    EXPECT_TRUE(Folder.Names().empty());
+    EXPECT_EQ(Download.URLDownloadToFile(Server.Url("/updates.ini"), Folder.File("read-only.ini")),
+              DownloadResult::CannotSave);
+    EXPECT_EQ(ReadText(Folder.File("read-only.ini")), "old copy");
+    EXPECT_EQ(Folder.Names(), std::vector<std::string>{"read-only.ini"});
 }
 
 TEST(CurlUrlDownload, FollowsARedirect) {

@@ -156,7 +156,7 @@ void PrintTo(const TKind& Kind, std::ostream* Out) {
 }
 
 class ExecutableKind : public testing::TestWithParam<TKind> {
-  protected:
+protected:
     std::string Write(const TVersionDescription& Description) {
         const std::string Path = m_folder.File("file");
         WriteFile(Path, GetParam().Make(WriteVersionBlock(Description)).Bytes);
