@@ -38,7 +38,7 @@ std::u16string Utf16Of(std::string_view Text) {
 }
 
 class TBlockWriter {
-public:
+  public:
     // Starts a node; its length is filled in by End.
     std::size_t Begin(std::string_view Key, std::uint16_t ValueLength, std::uint16_t Type) {
         Pad();
@@ -76,7 +76,7 @@ public:
     }
     std::vector<std::byte> Take() { return std::move(m_out); }
 
-private:
+  private:
     std::vector<std::byte> m_out;
 };
 
@@ -196,6 +196,7 @@ TVersionDescription ParseVersionDescription(std::string_view Text) {
         ++LineNumber;
         if (Rest.empty() || Rest.front() == '#') continue;
         try {
+            Utf16Of(Rest); // refuses text that is not UTF-8 here, where the line is known
             const std::string_view Keyword = TakeWord(Rest);
             if (Keyword == "VALUE") {
                 const std::string_view Name = TakeWord(Rest);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,23 +42,24 @@ std::vector<std::string> PathsFor(std::span<const std::byte> Data) {
     return Paths;
 }
 
+// Asks for each path and checks the answer against the node FindVersionValue finds: binary values
+// where the node says, text NUL-terminated at its length. Reading every byte lets the sanitizers check it.
 void AskAll(std::vector<std::byte>& Buffer, const std::vector<std::string>& Paths) {
     for (const std::string& Path : Paths) {
+        const std::optional<Platform::TVersionValue> Node = Platform::FindVersionValue(Buffer, Path);
         const void* Value = nullptr;
         std::uint32_t Length = 0;
-        const bool Found = Platform::QueryVersionValue(Buffer, Path, Value, Length);
-        if (!Found) {
-            if (Length != 0) std::abort();
+        if (!Platform::QueryVersionValue(Buffer, Path, Value, Length)) {
+            if (Length != 0 || (Node && !Node->IsText)) std::abort();
             continue;
         }
-        const auto* P = static_cast<const std::byte*>(Value);
-        if (P < Buffer.data() || Length > static_cast<std::size_t>(Buffer.data() + Buffer.size() - P))
+        const auto* P = static_cast<const char*>(Value);
+        const auto* Begin = reinterpret_cast<const char*>(Buffer.data());
+        if (!Node || P < Begin || Length > static_cast<std::size_t>(Begin + Buffer.size() - P)) std::abort();
+        const std::string Bytes(P, Length);
+        if (!Node->IsText && (P != Begin + Node->Offset || Length != Node->Size)) std::abort();
+        if (Node->IsText && Length > 0 && (Bytes.back() != '\0' || std::strlen(P) != Length - 1))
             std::abort();
-        // Text ends with its NUL at Length - 1; touching every byte lets the sanitizers check them.
-        std::uint32_t Sum = 0;
-        for (std::uint32_t I = 0; I < Length; ++I)
-            Sum += std::to_integer<std::uint32_t>(P[I]);
-        if (Sum == 0xFFFFFFFF) std::abort();
     }
 }
 

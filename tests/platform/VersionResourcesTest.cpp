@@ -156,7 +156,7 @@ void PrintTo(const TKind& Kind, std::ostream* Out) {
 }
 
 class ExecutableKind : public testing::TestWithParam<TKind> {
-protected:
+  protected:
     std::string Write(const TVersionDescription& Description) {
         const std::string Path = m_folder.File("file");
         WriteFile(Path, GetParam().Make(WriteVersionBlock(Description)).Bytes);
@@ -377,5 +377,31 @@ TEST_P(MalformedBlock, FindsOnlyWhatIsWellFormed) {
 
 INSTANTIATE_TEST_SUITE_P(All, MalformedBlock, testing::ValuesIn(MalformedBlocks),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace
+
+namespace {
+
+// The build refuses a description it cannot read, naming the line.
+TEST(VersionDescription, MistakesNameTheirLine) {
+    const std::pair<const char*, const char*> Cases[] = {
+        {"FILEVERSION 2.2.3\n", "line 1: "},
+        {"# comment\n\nFILEVERSION 2.2.3.65536\n", "line 3: "},
+        {"VALUE CompanyName = QXV\n", "line 1: VALUE outside a BLOCK"},
+        {"BLOCK 080904E4\nVALUE CompanyName QXV\n", "line 2: "},
+        {"BLOCK 080904E4\nVALUE Comments = \xC3\n", "line 2: "}, // cut UTF-8, refused when written
+        {"TRANSLATION 0x0809\n", "line 1: "},
+        {"FILEOS 4 5\n", "line 1: "},
+        {"ICON zivevide.svg\n", "line 1: unknown statement"},
+    };
+    for (const auto& [Text, Message] : Cases) {
+        try {
+            WriteVersionBlock(ParseVersionDescription(Text));
+            ADD_FAILURE() << "accepted: " << Text;
+        } catch (const std::invalid_argument& Error) {
+            EXPECT_TRUE(std::string(Error.what()).starts_with(Message)) << Text << " gave " << Error.what();
+        }
+    }
+}
 
 } // namespace
