@@ -1,0 +1,108 @@
+#include "platform/CurlUrlDownload.h"
+
+#include "platform/FileIo.h"
+
+#include <cctype>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+namespace Platform {
+namespace {
+
+// The body as it arrives, held in memory up to the limit: the file is written only once it is whole.
+struct TSink {
+    std::string Body;
+    std::uint64_t Limit = 0;
+    bool TooLarge = false;
+};
+
+std::size_t TakeBody(char* Data, std::size_t, std::size_t Count, void* User) {
+    TSink& Sink = *static_cast<TSink*>(User);
+    if (Count > Sink.Limit - Sink.Body.size()) {
+        Sink.TooLarge = true;
+        return 0; // anything but Count stops the transfer with CURLE_WRITE_ERROR
+    }
+    Sink.Body.append(Data, Count);
+    return Count;
+}
+
+std::int32_t ResultOf(CURLcode Code) {
+    switch (Code) {
+    case CURLE_URL_MALFORMAT:
+        return DownloadResult::InvalidUrl;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return DownloadResult::CannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+        return DownloadResult::Timeout;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return DownloadResult::RedirectFailed;
+    case CURLE_OUT_OF_MEMORY:
+        return DownloadResult::OutOfMemory;
+    default: // a broken transfer, a body over the limit, a server that does not speak HTTP
+        return DownloadResult::DownloadFailure;
+    }
+}
+
+bool StartsWithNoCase(const std::string& Text, std::string_view Head) {
+    if (Text.size() < Head.size()) return false;
+    for (std::size_t I = 0; I < Head.size(); ++I)
+        if (std::tolower(static_cast<unsigned char>(Text[I])) != Head[I]) return false;
+    return true;
+}
+
+struct TCurlFree {
+    void operator()(CURL* Handle) const { curl_easy_cleanup(Handle); }
+};
+
+constexpr const char* Protocols = "http,https";
+
+} // namespace
+
+std::int32_t TCurlUrlDownload::URLDownloadToFile(const std::string& Url, const std::string& FileName) {
+    static std::once_flag Initialised;
+    std::call_once(Initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    // Only the web; libcurl would also read local files and speak many other protocols.
+    if (!StartsWithNoCase(Url, "http://") && !StartsWithNoCase(Url, "https://"))
+        return DownloadResult::UnknownProtocol;
+
+    const std::unique_ptr<CURL, TCurlFree> Handle(curl_easy_init());
+    if (!Handle) return DownloadResult::OutOfMemory;
+    CURL* H = Handle.get();
+    TSink Sink;
+    Sink.Limit = m_options.MaxBytes;
+    curl_easy_setopt(H, CURLOPT_URL, Url.c_str());
+    curl_easy_setopt(H, CURLOPT_WRITEFUNCTION, &TakeBody);
+    curl_easy_setopt(H, CURLOPT_WRITEDATA, &Sink);
+    curl_easy_setopt(H, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(H, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_options.ConnectTimeout.count()));
+    curl_easy_setopt(H, CURLOPT_TIMEOUT_MS, static_cast<long>(m_options.TotalTimeout.count()));
+    curl_easy_setopt(H, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(H, CURLOPT_MAXREDIRS, m_options.MaxRedirects);
+    curl_easy_setopt(H, CURLOPT_USERAGENT, "Zivevide/2");
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(H, CURLOPT_PROTOCOLS_STR, Protocols);
+    curl_easy_setopt(H, CURLOPT_REDIR_PROTOCOLS_STR, Protocols);
+#else
+    (void)Protocols;
+    curl_easy_setopt(H, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl_easy_setopt(H, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+
+    const CURLcode Code = curl_easy_perform(H);
+    if (Code != CURLE_OK) return ResultOf(Code);
+    long Status = 0;
+    curl_easy_getinfo(H, CURLINFO_RESPONSE_CODE, &Status);
+    if (Status == 404 || Status == 410) return DownloadResult::NotFound;
+    if (Status >= 400) return DownloadResult::DownloadFailure;
+    // A temporary file beside the target, flushed and renamed over it.
+    return ReplaceFile(FileName, Sink.Body).Result == ReplaceResult::Outcome::Replaced
+               ? DownloadResult::Ok
+               : DownloadResult::CannotSave;
+}
+
+} // namespace Platform
