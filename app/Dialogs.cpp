@@ -1,8 +1,13 @@
 #include "app/Dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 QString ErrorBoxText(const QString& Message) {
     if (!Message.isEmpty() && Message.back().unicode() > u'.') return Message + u'.';
@@ -38,4 +43,38 @@ void TQtDialogs::ShowError(const QString& Message) {
     QMessageBox Box(QMessageBox::Critical, ApplicationTitle, ErrorBoxText(Message), QMessageBox::Ok,
                     m_mainWindow);
     Box.exec();
+}
+
+bool TQtDialogs::InputQuery(const QString& Caption, const QString& Prompt, QString& Value) {
+    QString Entry;
+    {
+        QDialog Dialog(m_mainWindow);
+        Dialog.setWindowTitle(Caption);
+        auto* Layout = new QVBoxLayout(&Dialog);
+        auto* Label = new QLabel(Prompt, &Dialog);
+        auto* Edit = new QLineEdit(Value, &Dialog);
+        Edit->setObjectName(QStringLiteral("InputQueryEdit"));
+        Edit->setEchoMode(QLineEdit::Password);
+        Edit->setMaxLength(255);
+        Edit->setMinimumWidth(240);
+        Label->setBuddy(Edit);
+        auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Dialog);
+        Buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+        QObject::connect(Buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
+        QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
+        Layout->addWidget(Label);
+        Layout->addWidget(Edit);
+        Layout->addWidget(Buttons);
+        Dialog.setFixedHeight(Dialog.sizeHint().height());
+        if (Dialog.exec() != QDialog::Accepted) return false;
+        Entry = Edit->text();
+    }
+    // The entry field is gone, so Value holds the only reference to the typed text and a caller that
+    // overwrites it in place overwrites the field's copy as well.
+    Value = std::move(Entry);
+    return true;
+}
+
+void TQtDialogs::Beep() {
+    QApplication::beep();
 }

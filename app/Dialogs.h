@@ -29,6 +29,12 @@ class TDialogs {
     virtual void ShowMessage(const QString& Text) = 0;
     /// The error box: the application title as caption, error icon, OK; Message gets its full stop here.
     virtual void ShowError(const QString& Message) = 0;
+    /// The one-line prompt: a modal dialog titled Caption, Prompt above an entry of at most 255
+    /// characters that hides what is typed and starts with Value, OK (the default) and Cancel. Returns
+    /// true with the entry in Value on OK; false, Value unchanged, on Cancel or when closed.
+    virtual bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) = 0;
+    /// The system's default beep, the only answer to failures the program does not report.
+    virtual void Beep() = 0;
 };
 
 /// The dialogs on Qt's message boxes.
@@ -40,6 +46,8 @@ class TQtDialogs final : public TDialogs {
     int MessageBox(QWidget* Owner, const QString& Text, const QString& Caption, TMsgButtons Buttons) override;
     void ShowMessage(const QString& Text) override;
     void ShowError(const QString& Message) override;
+    bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override;
+    void Beep() override;
 
   private:
     QWidget* m_mainWindow;

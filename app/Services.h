@@ -11,6 +11,9 @@ class TTrayIcon;
 class TSingleInstance;
 class TSessionEnd;
 class TLog;
+class TPrinter;
+class TMapi;
+class TSaveDialog;
 } // namespace Platform
 
 struct TServices {
@@ -21,4 +24,7 @@ struct TServices {
     Platform::TSingleInstance& Instance;
     Platform::TSessionEnd& SessionEnd;
     Platform::TLog& Log;
+    Platform::TPrinter& Printer;
+    Platform::TMapi& Mapi;
+    Platform::TSaveDialog& SaveDialog;
 };

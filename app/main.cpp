@@ -8,8 +8,11 @@
 #include "platform/LocalSocketInstance.h"
 #include "platform/LocaleText.h"
 #include "platform/Log.h"
+#include "platform/QtPrinter.h"
+#include "platform/QtSaveDialog.h"
 #include "platform/QtTrayIcon.h"
 #include "platform/SignalSessionEnd.h"
+#include "platform/XdgEmailMapi.h"
 
 #include <QApplication>
 
@@ -51,8 +54,13 @@ int main(int argc, char** argv) {
     Platform::TPosixFiles Files;
     Platform::TQtTrayIcon TrayIcon;
     Platform::TSignalSessionEnd SessionEnd;
-    TForm1 Form1(ExeName, TServices{Dialogs, *Locale, Files, TrayIcon, Instance, SessionEnd, Log});
+    Platform::TQtPrinter Printer;
+    Platform::TXdgEmailMapi Mapi;
+    Platform::TQtSaveDialog SaveDialog;
+    TForm1 Form1(ExeName, TServices{Dialogs, *Locale, Files, TrayIcon, Instance, SessionEnd, Log, Printer,
+                                    Mapi, SaveDialog});
     Dialogs.SetMainWindow(&Form1);
+    SaveDialog.SetParent(&Form1);
     QObject::connect(&Form1, &TForm1::Closed, &App, &QCoreApplication::quit, Qt::QueuedConnection);
 
     Form1.show();

@@ -153,6 +153,12 @@ void TForm1::ConnectHandlers() {
     On(m_ui->Button18, &QPushButton::clicked, &TForm1::Button18Click);
     On(m_ui->Button15, &QPushButton::clicked, &TForm1::Button15Click);
     On(m_ui->CheckBox4, &QCheckBox::clicked, &TForm1::CheckBox4Click);
+    On(m_ui->Button10, &QPushButton::clicked, &TForm1::Button10Click);
+    On(m_ui->Button11, &QPushButton::clicked, &TForm1::Button11Click);
+    On(m_ui->Button6, &QPushButton::clicked, &TForm1::Button6Click);
+    On(m_ui->Button8, &QPushButton::clicked, &TForm1::Button8Click);
+    On(m_ui->Button12, &QPushButton::clicked, &TForm1::Button12Click);
+    On(m_ui->Button13, &QPushButton::clicked, &TForm1::Button13Click);
     // The lists report user clicks and keyboard moves only.
     // A click on the entry that is already selected counts too (after a search, clicking the selected
     // group lists its titles again): a press that changed no selection runs the handler itself.

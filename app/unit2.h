@@ -25,6 +25,20 @@ class TForm1;
 /// file name has no extension).
 std::string StorePathOf(const std::string& ExeName);
 
+/// The mail attachment file for an executable: its path with the extension replaced by "_Efile.txt"
+/// (appended when the file name has no extension).
+std::string AttachmentPathOf(const std::string& ExeName);
+
+/// Hands one message to the mail client through Mapi. Each part goes in only when it is not empty: the
+/// subject, the body, the attachment, the sender (named by its address when it has no name) and one
+/// recipient (the same). Returns -1 when the mail library is missing, otherwise its answer (0: sent).
+int SendMailText(Platform::TMapi& Mapi, const std::string& Subject, const std::string& Body,
+                 const std::string& Attachment, const std::string& SenderName,
+                 const std::string& SenderAddress, const std::string& RecipientName,
+                 const std::string& RecipientAddress);
+/// Hands the file at Path to the mail client as the attachment of a new message; true when it was taken.
+bool SendMailFile(Platform::TMapi& Mapi, const std::string& Path);
+
 class TForm1 final : public QWidget {
     Q_OBJECT
 
@@ -85,6 +99,19 @@ class TForm1 final : public QWidget {
     void Button16Click();
     void Button18Click();
     void Button15Click();
+    // Note encryption.
+    void Button10Click();
+    void Button11Click();
+    // Text encrypted with a passphrase typed twice ("enc" and Base64), or decrypted with one typed once;
+    // the text as it was when it needs no change or a prompt is cancelled.
+    std::string EncryptNote(const std::string& Text);
+    std::string DecryptNote(const std::string& Text);
+    // Output: Print, File, EMail, EFile.
+    void Button6Click();
+    void PrintLines(const TLineList& Lines);
+    void Button8Click();
+    void Button12Click();
+    void Button13Click();
 
     // The end of the session could not write the store: its text goes to a rescue file in the user's
     // data folder, and a note for the next start says where.
@@ -115,6 +142,10 @@ class TForm1 final : public QWidget {
     bool MemoModified() const;
     void SetMemoModified(bool Modified);
     static void SetFieldText(QLineEdit* Field, const QString& Text);
+    // The editor's whole text as 8-bit text with CR LF between its lines (the breaks the user typed),
+    // and replacing it; the modified flag is left to the caller.
+    std::string MemoText() const;
+    void SetMemoText(const std::string& Text);
 
     std::unique_ptr<Ui::TForm1> m_ui;
     TServices m_services;

@@ -10,6 +10,9 @@
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
 #include "tests/fakes/FakeFiles.h"
+#include "tests/fakes/FakeMapi.h"
+#include "tests/fakes/FakePrinter.h"
+#include "tests/fakes/FakeSaveDialog.h"
 #include "tests/fakes/FakeTrayIcon.h"
 #include "tests/fakes/ScriptedDialogs.h"
 
@@ -65,6 +68,12 @@ struct TFakeServices {
     TFakeSingleInstance Instance;
     TFakeSessionEnd SessionEnd;
     TFakeLog Log;
+    TFakePrinter Printer;
+    TFakeMapi Mapi;
+    TFakeSaveDialog SaveDialog;
 
-    TServices Bundle() { return TServices{Dialogs, Locale, Files, TrayIcon, Instance, SessionEnd, Log}; }
+    TServices Bundle() {
+        return TServices{Dialogs,    Locale, Files,   TrayIcon, Instance,
+                         SessionEnd, Log,    Printer, Mapi,     SaveDialog};
+    }
 };

@@ -13,6 +13,16 @@ void TScriptedDialogs::ExpectError(const QString& Text) {
     m_expected.push_back({TKind::ShowError, ApplicationTitle, Text, TMsgButtons::YesNo, IDOK, false});
 }
 
+void TScriptedDialogs::ExpectInputQuery(const QString& Caption, const QString& Prompt,
+                                        std::optional<QString> Answer, const QString& Initial) {
+    m_expected.push_back(
+        {TKind::InputQuery, Caption, Prompt, TMsgButtons::YesNo, IDOK, false, Initial, std::move(Answer)});
+}
+
+void TScriptedDialogs::ExpectBeep() {
+    m_expected.push_back({TKind::Beep, {}, {}});
+}
+
 QStringList TScriptedDialogs::Leftovers() const {
     QStringList Result;
     for (const TExpected& E : m_expected)
@@ -26,7 +36,7 @@ void TScriptedDialogs::Reset() {
 }
 
 QString TScriptedDialogs::Describe(TKind Kind, const QString& Caption, const QString& Text) {
-    static const char* const Names[] = {"message box", "message", "error"};
+    static const char* const Names[] = {"message box", "message", "error", "prompt", "beep"};
     return QStringLiteral("%1 \"%2\": \"%3\"")
         .arg(QLatin1String(Names[static_cast<int>(Kind)]), Caption, Text);
 }
@@ -44,6 +54,9 @@ bool TScriptedDialogs::Take(const TExpected& Seen, TExpected* Next) {
         Problem = QStringLiteral("other buttons than expected");
     else if (Seen.Kind == TKind::MessageBox && E.OwnedByApplication != Seen.OwnedByApplication)
         Problem = QStringLiteral("another owner than expected");
+    else if (Seen.Kind == TKind::InputQuery && E.Initial != Seen.Initial)
+        Problem =
+            QStringLiteral("a prompt starting with \"%1\", expected \"%2\"").arg(Seen.Initial, E.Initial);
     if (!Problem.isEmpty()) {
         m_failures << Problem + QStringLiteral(", saw ") + Describe(Seen.Kind, Seen.Caption, Seen.Text);
         m_expected.pop_front();
@@ -70,4 +83,18 @@ void TScriptedDialogs::ShowMessage(const QString& Text) {
 void TScriptedDialogs::ShowError(const QString& Message) {
     TExpected Next;
     Take({TKind::ShowError, ApplicationTitle, ErrorBoxText(Message), TMsgButtons::YesNo, IDOK, false}, &Next);
+}
+
+bool TScriptedDialogs::InputQuery(const QString& Caption, const QString& Prompt, QString& Value) {
+    TExpected Next;
+    if (!Take({TKind::InputQuery, Caption, Prompt, TMsgButtons::YesNo, IDOK, false, Value, {}}, &Next) ||
+        !Next.Entry)
+        return false;
+    Value = *Next.Entry;
+    return true;
+}
+
+void TScriptedDialogs::Beep() {
+    TExpected Next;
+    Take({TKind::Beep, {}, {}}, &Next);
 }

@@ -9,10 +9,11 @@
 #include <QStringList>
 
 #include <deque>
+#include <optional>
 
 class TScriptedDialogs final : public TDialogs {
   public:
-    enum class TKind { MessageBox, ShowMessage, ShowError };
+    enum class TKind { MessageBox, ShowMessage, ShowError, InputQuery, Beep };
 
     /// Expects a message box with this caption, text and button set, owned by the main window or
     /// (OwnedByApplication) by the application, and answers it with Answer.
@@ -22,6 +23,12 @@ class TScriptedDialogs final : public TDialogs {
     void ExpectMessage(const QString& Text);
     /// Expects the error box showing Text (with its full stop).
     void ExpectError(const QString& Text);
+    /// Expects the one-line prompt with this caption and prompt text, its entry starting with Initial,
+    /// and answers it with OK and Answer, or with Cancel when Answer is empty.
+    void ExpectInputQuery(const QString& Caption, const QString& Prompt, std::optional<QString> Answer,
+                          const QString& Initial = {});
+    /// Expects the default beep.
+    void ExpectBeep();
 
     /// Failures so far: unexpected or mismatched dialogs.
     const QStringList& Failures() const { return m_failures; }
@@ -33,6 +40,8 @@ class TScriptedDialogs final : public TDialogs {
     int MessageBox(QWidget* Owner, const QString& Text, const QString& Caption, TMsgButtons Buttons) override;
     void ShowMessage(const QString& Text) override;
     void ShowError(const QString& Message) override;
+    bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override;
+    void Beep() override;
 
   private:
     struct TExpected {
@@ -42,6 +51,9 @@ class TScriptedDialogs final : public TDialogs {
         TMsgButtons Buttons = TMsgButtons::YesNo;
         int Answer = IDOK;
         bool OwnedByApplication = false;
+        // For a prompt: the entry it starts with, and the answer (none: Cancel).
+        QString Initial{};
+        std::optional<QString> Entry{};
     };
     static QString Describe(TKind Kind, const QString& Caption, const QString& Text);
     // Takes the next expectation if it matches; otherwise records the failure and returns false.

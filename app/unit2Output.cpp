@@ -1,0 +1,143 @@
+// TForm1: the four ways a note leaves the program. Print puts the editor's displayed lines on the
+// default printer, File writes the editor's text to a file the user names, EMail hands the title and
+// text to the mail client as a new message, EFile writes the text to a file beside the executable and
+// hands that to the mail client as an attachment. None of them changes the store or the editor.
+#include "app/Dialogs.h"
+#include "app/unit2.h"
+#include "platform/Files.h"
+#include "platform/Mapi.h"
+#include "platform/Printer.h"
+#include "platform/SaveDialog.h"
+#include "store/IniFiles32.h"
+#include "ui_unit2.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Writes Text as it is (no byte-order mark, no line break added) over the file at Path. Throws
+// EFCreateError when the file cannot be made and EWriteError when writing stops half-way.
+void WriteTextFile(Platform::TFiles& Files, const std::string& Path, const std::string& Text) {
+    auto Once = [&Text, Given = false]() mutable -> std::string_view {
+        if (Given) return {};
+        Given = true;
+        return Text;
+    };
+    const Platform::ReplaceResult Result = Files.ReplaceFile(Path, Once);
+    switch (Result.Result) {
+    case Platform::ReplaceResult::Outcome::Replaced:
+        return;
+    case Platform::ReplaceResult::Outcome::CannotCreate:
+        throw EFCreateError("Cannot create file \"" + Path + "\". " +
+                            Platform::SystemErrorText(Result.Error));
+    case Platform::ReplaceResult::Outcome::WriteFailed:
+        throw EWriteError("Stream write error");
+    case Platform::ReplaceResult::Outcome::NotRegularFile:
+        throw EFCreateError("Cannot create file \"" + Path + "\". It is not a regular file");
+    }
+}
+
+} // namespace
+
+std::string AttachmentPathOf(const std::string& ExeName) {
+    std::string Path = StorePathOf(ExeName);
+    Path.replace(Path.size() - 4, 4, "_Efile.txt");
+    return Path;
+}
+
+int SendMailText(Platform::TMapi& Mapi, const std::string& Subject, const std::string& Body,
+                 const std::string& Attachment, const std::string& SenderName,
+                 const std::string& SenderAddress, const std::string& RecipientName,
+                 const std::string& RecipientAddress) {
+    Platform::TMapiMessage Message;
+    if (!Subject.empty()) Message.Subject = Subject;
+    if (!Body.empty()) Message.NoteText = Body;
+    if (!SenderAddress.empty())
+        Message.Originator =
+            Platform::TMapiRecipient{SenderName.empty() ? SenderAddress : SenderName, SenderAddress};
+    if (!RecipientAddress.empty())
+        Message.Recipients.push_back(
+            {RecipientName.empty() ? RecipientAddress : RecipientName, RecipientAddress});
+    if (!Attachment.empty()) Message.Files.push_back(Attachment);
+    return Mapi.SendMail(Message);
+}
+
+bool SendMailFile(Platform::TMapi& Mapi, const std::string& Path) {
+    const std::size_t Slash = Path.find_last_of('/');
+    const std::string Name = Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+    return Mapi.SendDocuments(";", Path, Name) == 0;
+}
+
+void TForm1::Button6Click() {
+    if (m_ui->Memo1->document()->isEmpty()) return;
+    PrintLines(MemoLines());
+}
+
+void TForm1::PrintLines(const TLineList& Lines) {
+    Platform::TPrinter& Printer = m_services.Printer;
+    Printer.SetFont(m_ui->Memo1->font(), m_ui->Memo1->palette().color(QPalette::Text));
+    Printer.BeginDoc(ApplicationTitle);
+    // A job that fails half-way is abandoned rather than handed to the printer incomplete.
+    try {
+        const int Margin = Printer.PageWidth() / 12;
+        const int H = std::abs(Printer.FontHeight());
+        auto Header = [&Printer] {
+            const QString Page = QStringLiteral("Page %1").arg(Printer.PageNumber());
+            Printer.TextOut(Printer.PageWidth() - Printer.TextWidth(Page), 0, Page);
+        };
+        Header();
+        int Y = 3 * H;
+        for (const std::string& Line : Lines) {
+            Printer.TextOut(Margin, Y, ToQ(Line));
+            Y += H;
+            // A page is full as soon as the next line's place reaches its foot, whether or not a line
+            // follows: text that ends a page prints one more page with only its header.
+            if (Y >= Printer.PageHeight()) {
+                Printer.NewPage();
+                Header();
+                Y = 3 * H;
+            }
+        }
+        Printer.EndDoc();
+    } catch (...) {
+        Printer.Abort();
+        throw;
+    }
+}
+
+void TForm1::Button8Click() {
+    if (m_ui->Memo1->document()->isEmpty()) return;
+    Platform::TSaveDialog& SD = m_services.SaveDialog;
+    SD.DefaultExt = QStringLiteral("txt");
+    SD.Filter = QStringLiteral("Text Files(*.txt)|*.txt");
+    if (!SD.Execute()) return;
+    WriteTextFile(m_services.Files, SD.FileName, MemoText());
+}
+
+void TForm1::Button12Click() {
+    if (m_ui->Memo1->document()->isEmpty()) {
+        m_dialogs.ShowMessage(QStringLiteral("You must have text to email!"));
+        return;
+    }
+    // Whatever the mail client makes of it is its own business: a missing or failing client is not
+    // reported, and an error on the way is answered with a beep only.
+    try {
+        SendMailText(m_services.Mapi, FromQ(m_ui->Edit1->text()), MemoText(), {}, {}, {}, {}, {});
+    } catch (...) {
+        m_dialogs.Beep();
+    }
+}
+
+void TForm1::Button13Click() {
+    if (m_ui->Memo1->document()->isEmpty()) {
+        m_dialogs.ShowMessage(QStringLiteral("You must have text to email!"));
+        return;
+    }
+    const std::string Path = AttachmentPathOf(m_exeName);
+    WriteTextFile(m_services.Files, Path, MemoText());
+    try {
+        SendMailFile(m_services.Mapi, Path);
+    } catch (...) {
+        m_dialogs.Beep();
+    }
+}

@@ -1,0 +1,43 @@
+// The mail hand-over service: the two Simple MAPI calls the program makes, sending one message to the
+// user's mail client (which shows it for editing before it goes) and sending files as attachments of a
+// new message. TXdgEmailMapi (XdgEmailMapi.h) hands them to the desktop's xdg-email.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+/// A sender or recipient: the name shown and the address.
+struct TMapiRecipient {
+    std::string Name;
+    std::string Address;
+};
+
+/// One message. Absent parts are left to the mail client; strings are 8-bit text in the locale's
+/// code page.
+struct TMapiMessage {
+    std::optional<std::string> Subject;
+    std::optional<std::string> NoteText;
+    std::optional<TMapiRecipient> Originator;
+    std::vector<TMapiRecipient> Recipients;
+    /// Paths of the files attached.
+    std::vector<std::string> Files;
+};
+
+class TMapi {
+  public:
+    virtual ~TMapi() = default;
+    /// Hands Message to the mail client and waits until the client has taken it. Returns -1 when the
+    /// mail library cannot be loaded (the hand-over program is missing), otherwise 0 for success or a
+    /// failure code. Throws std::bad_alloc only.
+    virtual int SendMail(const TMapiMessage& Message) = 0;
+    /// Hands the files of FilePaths (paths separated by Delimiter) to the mail client as attachments of
+    /// a new message; FileNames are the names shown for them, separated the same way. Returns -1, 0 or a
+    /// failure code as SendMail does. Throws std::bad_alloc only.
+    virtual int SendDocuments(const std::string& Delimiter, const std::string& FilePaths,
+                              const std::string& FileNames) = 0;
+};
+
+} // namespace Platform
