@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -77,4 +80,25 @@ bool TQtDialogs::InputQuery(const QString& Caption, const QString& Prompt, QStri
 
 void TQtDialogs::Beep() {
     QApplication::beep();
+}
+
+void TQtDialogs::ShowInformation(const QString& Text) {
+    // A message box cannot be without buttons (it adds OK, and without one its close box does nothing):
+    // a small dialog of its own, with the icon and the text.
+    QDialog Box(m_mainWindow, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    Box.setWindowTitle(QStringLiteral("Information"));
+    auto* Layout = new QHBoxLayout(&Box);
+    auto* Icon = new QLabel(&Box);
+    Icon->setPixmap(Box.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    Icon->setAlignment(Qt::AlignTop);
+    auto* Message = new QLabel(Text, &Box);
+    Message->setTextFormat(Qt::PlainText);
+    Message->setWordWrap(true);
+    Message->setMinimumWidth(420);
+    Layout->addWidget(Icon);
+    Layout->addWidget(Message, 1);
+    Box.adjustSize();
+    if (const QScreen* Screen = Box.screen())
+        Box.move(Screen->availableGeometry().center() - Box.rect().center());
+    Box.exec();
 }

@@ -35,6 +35,9 @@ class TDialogs {
     virtual bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) = 0;
     /// The system's default beep, the only answer to failures the program does not report.
     virtual void Beep() = 0;
+    /// The information message: caption "Information", the information icon, the text and no buttons;
+    /// centred on the screen and closed with its close box.
+    virtual void ShowInformation(const QString& Text) = 0;
 };
 
 /// The dialogs on Qt's message boxes.
@@ -48,6 +51,7 @@ class TQtDialogs final : public TDialogs {
     void ShowError(const QString& Message) override;
     bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override;
     void Beep() override;
+    void ShowInformation(const QString& Text) override;
 
   private:
     QWidget* m_mainWindow;

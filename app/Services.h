@@ -2,6 +2,8 @@
 // ones, tests make fakes. The window reaches the system through these and nothing else.
 #pragma once
 
+#include <string>
+
 class TDialogs;
 
 namespace Platform {
@@ -14,6 +16,8 @@ class TLog;
 class TPrinter;
 class TMapi;
 class TSaveDialog;
+class TVersionResources;
+class TUrlDownload;
 } // namespace Platform
 
 struct TServices {
@@ -27,4 +31,8 @@ struct TServices {
     Platform::TPrinter& Printer;
     Platform::TMapi& Mapi;
     Platform::TSaveDialog& SaveDialog;
+    Platform::TVersionResources& VersionResources;
+    Platform::TUrlDownload& UrlDownload;
+    /// Where "Check" fetches the update description: "http://" + the update host + "/updates.ini".
+    std::string UpdateUrl;
 };

@@ -4,7 +4,9 @@
 #include "app/Dialogs.h"
 #include "app/Services.h"
 #include "app/unit2.h"
+#include "platform/CurlUrlDownload.h"
 #include "platform/FileIo.h"
+#include "platform/FileVersionResources.h"
 #include "platform/LocalSocketInstance.h"
 #include "platform/LocaleText.h"
 #include "platform/Log.h"
@@ -57,8 +59,11 @@ int main(int argc, char** argv) {
     Platform::TQtPrinter Printer;
     Platform::TXdgEmailMapi Mapi;
     Platform::TQtSaveDialog SaveDialog;
-    TForm1 Form1(ExeName, TServices{Dialogs, *Locale, Files, TrayIcon, Instance, SessionEnd, Log, Printer,
-                                    Mapi, SaveDialog});
+    Platform::TFileVersionResources VersionResources(*Locale);
+    Platform::TCurlUrlDownload UrlDownload;
+    TForm1 Form1(ExeName, TServices{Dialogs, *Locale, Files, TrayIcon, Instance, SessionEnd, Log, Printer, Mapi,
+                                    SaveDialog, VersionResources, UrlDownload,
+                                    std::string("http://") + ZIVEVIDE_UPDATE_HOST + "/updates.ini"});
     Dialogs.SetMainWindow(&Form1);
     SaveDialog.SetParent(&Form1);
     QObject::connect(&Form1, &TForm1::Closed, &App, &QCoreApplication::quit, Qt::QueuedConnection);

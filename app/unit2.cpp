@@ -154,6 +154,8 @@ void TForm1::ConnectHandlers() {
     On(m_ui->Button15, &QPushButton::clicked, &TForm1::Button15Click);
     On(m_ui->CheckBox4, &QCheckBox::clicked, &TForm1::CheckBox4Click);
     On(m_ui->Button10, &QPushButton::clicked, &TForm1::Button10Click);
+    On(m_ui->Button1, &QPushButton::clicked, &TForm1::Button1Click);
+    m_ui->Image2->installEventFilter(this);
     On(m_ui->Button11, &QPushButton::clicked, &TForm1::Button11Click);
     On(m_ui->Button6, &QPushButton::clicked, &TForm1::Button6Click);
     On(m_ui->Button8, &QPushButton::clicked, &TForm1::Button8Click);
@@ -346,6 +348,11 @@ void TForm1::HintAt(QWidget* Under) {
 }
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == m_ui->Image2 && Event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton && m_ui->Image2->rect().contains(static_cast<QMouseEvent*>(Event)->position().toPoint())) {
+        Guarded([this] { Image2Click(); });
+        return true;
+    }
     if (Watched == m_ui->Panel2 && Event->type() == QEvent::Resize) LayoutPanel2();
     if (Event->type() == QEvent::MouseButtonPress &&
         (Watched == m_ui->ListBox1->viewport() || Watched == m_ui->ListBox2->viewport()))

@@ -113,6 +113,16 @@ class TForm1 final : public QWidget {
     void Button12Click();
     void Button13Click();
 
+    // About box and update check.
+    void Image2Click();
+    void Button1Click();
+    // The running executable's folder, with a trailing separator.
+    std::string ExePath() const;
+    // True when Url was downloaded to Path.
+    bool DownloadFile(const std::string& Url, const std::string& Path);
+    // The file version of the running executable's version resource, empty without one.
+    std::string RunningVersion() const;
+
     // The end of the session could not write the store: its text goes to a rescue file in the user's
     // data folder, and a note for the next start says where.
     void RescueStore(const std::string& Why);

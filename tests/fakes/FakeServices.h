@@ -13,6 +13,8 @@
 #include "tests/fakes/FakeMapi.h"
 #include "tests/fakes/FakePrinter.h"
 #include "tests/fakes/FakeSaveDialog.h"
+#include "tests/fakes/FakeUrlDownload.h"
+#include "tests/fakes/FakeVersionResources.h"
 #include "tests/fakes/FakeTrayIcon.h"
 #include "tests/fakes/ScriptedDialogs.h"
 
@@ -71,9 +73,13 @@ struct TFakeServices {
     TFakePrinter Printer;
     TFakeMapi Mapi;
     TFakeSaveDialog SaveDialog;
+    TFakeVersionResources VersionResources;
+    TFakeUrlDownload UrlDownload;
+    std::string UpdateUrl = "http://updates.invalid/updates.ini";
 
     TServices Bundle() {
-        return TServices{Dialogs,    Locale, Files,   TrayIcon, Instance,
-                         SessionEnd, Log,    Printer, Mapi,     SaveDialog};
+        return TServices{Dialogs, Locale,     Files,       TrayIcon,         Instance,
+                         SessionEnd, Log,     Printer,     Mapi,             SaveDialog,
+                         VersionResources,    UrlDownload, UpdateUrl};
     }
 };

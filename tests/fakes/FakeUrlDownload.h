@@ -35,6 +35,7 @@ public:
     }
 
 private:
+    std::vector<TCall> m_calls;
     std::string m_body;
     std::int32_t m_result = Platform::DownloadResult::CannotConnect;
 };

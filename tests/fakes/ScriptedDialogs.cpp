@@ -36,7 +36,7 @@ void TScriptedDialogs::Reset() {
 }
 
 QString TScriptedDialogs::Describe(TKind Kind, const QString& Caption, const QString& Text) {
-    static const char* const Names[] = {"message box", "message", "error", "prompt", "beep"};
+    static const char* const Names[] = {"message box", "message", "error", "prompt", "beep", "information"};
     return QStringLiteral("%1 \"%2\": \"%3\"")
         .arg(QLatin1String(Names[static_cast<int>(Kind)]), Caption, Text);
 }
@@ -97,4 +97,13 @@ bool TScriptedDialogs::InputQuery(const QString& Caption, const QString& Prompt,
 void TScriptedDialogs::Beep() {
     TExpected Next;
     Take({TKind::Beep, {}, {}}, &Next);
+}
+
+void TScriptedDialogs::ExpectInformation(const QString& Text) {
+    m_expected.push_back({TKind::ShowInformation, QStringLiteral("Information"), Text, TMsgButtons::YesNo, IDOK, false, {}, {}});
+}
+
+void TScriptedDialogs::ShowInformation(const QString& Text) {
+    TExpected Next;
+    Take({TKind::ShowInformation, QStringLiteral("Information"), Text, TMsgButtons::YesNo, IDOK, false, {}, {}}, &Next);
 }

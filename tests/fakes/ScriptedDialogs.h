@@ -13,7 +13,7 @@
 
 class TScriptedDialogs final : public TDialogs {
   public:
-    enum class TKind { MessageBox, ShowMessage, ShowError, InputQuery, Beep };
+    enum class TKind { MessageBox, ShowMessage, ShowError, InputQuery, Beep, ShowInformation };
 
     /// Expects a message box with this caption, text and button set, owned by the main window or
     /// (OwnedByApplication) by the application, and answers it with Answer.
@@ -29,6 +29,8 @@ class TScriptedDialogs final : public TDialogs {
                           const QString& Initial = {});
     /// Expects the default beep.
     void ExpectBeep();
+    /// Expects the information message showing Text.
+    void ExpectInformation(const QString& Text);
 
     /// Failures so far: unexpected or mismatched dialogs.
     const QStringList& Failures() const { return m_failures; }
@@ -42,6 +44,7 @@ class TScriptedDialogs final : public TDialogs {
     void ShowError(const QString& Message) override;
     bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override;
     void Beep() override;
+    void ShowInformation(const QString& Text) override;
 
   private:
     struct TExpected {
