@@ -279,24 +279,14 @@ void TForm1::RescueStore(const std::string& Why) {
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString() + ".ini";
     std::string Text;
     m_store->WriteText([&Text](std::string_view Piece) { Text.append(Piece); });
-    auto Once = [&Text, Given = false]() mutable -> std::string_view {
-        if (Given) return {};
-        Given = true;
-        return Text;
-    };
     const std::string Note = m_storePath + "\n" + Rescue + "\n";
-    auto NoteOnce = [&Note, Given = false]() mutable -> std::string_view {
-        if (Given) return {};
-        Given = true;
-        return Note;
-    };
     if (Files.CreateFolder(Folder) != 0 ||
-        Files.ReplaceFile(Rescue, Once).Result != Platform::ReplaceResult::Outcome::Replaced) {
+        Files.ReplaceFile(Rescue, Platform::OnePiece(Text)).Result != Platform::ReplaceResult::Outcome::Replaced) {
         m_services.Log.Warning("The store \"" + m_storePath + "\" could not be written (" + Why +
                                ") and no rescue file could be made in " + Folder + ": its changes are lost");
         return;
     }
-    Files.ReplaceFile(RescueMarker(), NoteOnce);
+    Files.ReplaceFile(RescueMarker(), Platform::OnePiece(Note));
     m_services.Log.Warning("The store \"" + m_storePath + "\" could not be written (" + Why + "); its notes are in \"" +
                            Rescue + "\"");
 }

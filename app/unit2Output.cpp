@@ -18,23 +18,7 @@ namespace {
 // Writes Text as it is (no byte-order mark, no line break added) over the file at Path. Throws
 // EFCreateError when the file cannot be made and EWriteError when writing stops half-way.
 void WriteTextFile(Platform::TFiles& Files, const std::string& Path, const std::string& Text) {
-    auto Once = [&Text, Given = false]() mutable -> std::string_view {
-        if (Given) return {};
-        Given = true;
-        return Text;
-    };
-    const Platform::ReplaceResult Result = Files.ReplaceFile(Path, Once);
-    switch (Result.Result) {
-    case Platform::ReplaceResult::Outcome::Replaced:
-        return;
-    case Platform::ReplaceResult::Outcome::CannotCreate:
-        throw EFCreateError("Cannot create file \"" + Path + "\". " +
-                            Platform::SystemErrorText(Result.Error));
-    case Platform::ReplaceResult::Outcome::WriteFailed:
-        throw EWriteError("Stream write error");
-    case Platform::ReplaceResult::Outcome::NotRegularFile:
-        throw EFCreateError("Cannot create file \"" + Path + "\". It is not a regular file");
-    }
+    CheckReplaced(Files.ReplaceFile(Path, Platform::OnePiece(Text)), Path);
 }
 
 } // namespace

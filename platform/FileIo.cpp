@@ -151,15 +151,7 @@ int ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& On
 }
 
 ReplaceResult ReplaceFile(const std::string& Path, std::string_view Bytes, const FileSysCalls& Calls) {
-    bool Given = false;
-    return ReplaceFile(
-        Path,
-        [&]() -> std::string_view {
-            if (Given) return {};
-            Given = true;
-            return Bytes;
-        },
-        Calls);
+    return ReplaceFile(Path, OnePiece(Bytes), Calls);
 }
 
 ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, const FileSysCalls& Calls) {

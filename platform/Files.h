@@ -42,6 +42,15 @@ struct ReplaceResult {
 /// Gives the next piece of the file's content; an empty piece ends it.
 using ChunkSource = std::function<std::string_view()>;
 
+/// A source that gives Bytes in one piece; Bytes must outlive it.
+inline ChunkSource OnePiece(std::string_view Bytes) {
+    return [Bytes, Given = false]() mutable -> std::string_view {
+        if (Given) return {};
+        Given = true;
+        return Bytes;
+    };
+}
+
 /// The system's text for an errno value ("Permission denied").
 std::string SystemErrorText(int Error);
 

@@ -178,6 +178,19 @@ struct TStoreData {
 
 // ---- Lines --------------------------------------------------------------------------------------------
 
+void CheckReplaced(const Platform::ReplaceResult& Result, const std::string& Path) {
+    switch (Result.Result) {
+    case Platform::ReplaceResult::Outcome::Replaced:
+        return;
+    case Platform::ReplaceResult::Outcome::CannotCreate:
+        throw EFCreateError("Cannot create file \"" + Path + "\". " + Platform::SystemErrorText(Result.Error));
+    case Platform::ReplaceResult::Outcome::WriteFailed:
+        throw EWriteError("Stream write error");
+    case Platform::ReplaceResult::Outcome::NotRegularFile:
+        throw EFCreateError(NotRegularText(Path));
+    }
+}
+
 std::size_t TStoreLines::size() const { return m_data->Refs.size(); }
 
 std::string_view TStoreLines::operator[](std::size_t I) const { return m_data->Line(I); }
@@ -362,18 +375,7 @@ void TIniFile32::WriteText(const std::function<void(std::string_view Piece)>& Si
 }
 
 void TIniFile32::WriteLines(std::size_t SkipBegin, std::size_t SkipEnd) {
-    const Platform::ReplaceResult Result = m_files.ReplaceFile(m_fileName, TextPieces(SkipBegin, SkipEnd));
-    switch (Result.Result) {
-    case Platform::ReplaceResult::Outcome::Replaced:
-        return;
-    case Platform::ReplaceResult::Outcome::CannotCreate:
-        throw EFCreateError("Cannot create file \"" + m_fileName + "\". " +
-                            Platform::SystemErrorText(Result.Error));
-    case Platform::ReplaceResult::Outcome::WriteFailed:
-        throw EWriteError("Stream write error");
-    case Platform::ReplaceResult::Outcome::NotRegularFile:
-        throw EFCreateError(NotRegularText(m_fileName));
-    }
+    CheckReplaced(m_files.ReplaceFile(m_fileName, TextPieces(SkipBegin, SkipEnd)), m_fileName);
 }
 
 void TIniFile32::SaveFile() {

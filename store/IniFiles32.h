@@ -21,6 +21,7 @@
 namespace Platform {
 class TFiles;
 class TLocale;
+struct ReplaceResult;
 } // namespace Platform
 
 /// An ordered list of 8-bit text lines without line breaks; duplicates allowed.
@@ -54,6 +55,10 @@ class EAssertionFailed : public Exception {
 
 /// The lines and their index; defined with the store.
 struct TStoreData;
+
+/// Raises the error a failed replace of the file at Path means ("Cannot create file ...", "Stream write
+/// error", "... is not a regular file"); returns when the file was replaced.
+void CheckReplaced(const Platform::ReplaceResult& Result, const std::string& Path);
 
 /// The store's lines, read-only: views that stay valid until the store changes them.
 class TStoreLines {
