@@ -11,6 +11,8 @@ class TTrayIcon;
 class TSingleInstance;
 class TSessionEnd;
 class TLog;
+class TClipboard;
+class TWindowMessages;
 } // namespace Platform
 
 struct TServices {
@@ -21,4 +23,6 @@ struct TServices {
     Platform::TSingleInstance& Instance;
     Platform::TSessionEnd& SessionEnd;
     Platform::TLog& Log;
+    Platform::TClipboard& Clipboard;
+    Platform::TWindowMessages& Windows;
 };

@@ -8,7 +8,9 @@
 #include "platform/LocalSocketInstance.h"
 #include "platform/LocaleText.h"
 #include "platform/Log.h"
+#include "platform/QtClipboard.h"
 #include "platform/QtTrayIcon.h"
+#include "platform/QtWindowMessages.h"
 #include "platform/SignalSessionEnd.h"
 
 #include <QApplication>
@@ -51,7 +53,10 @@ int main(int argc, char** argv) {
     Platform::TPosixFiles Files;
     Platform::TQtTrayIcon TrayIcon;
     Platform::TSignalSessionEnd SessionEnd;
-    TForm1 Form1(ExeName, TServices{Dialogs, *Locale, Files, TrayIcon, Instance, SessionEnd, Log});
+    Platform::TQtClipboard Clipboard(*Locale);
+    Platform::TQtWindowMessages Windows(Log);
+    TForm1 Form1(ExeName,
+                 TServices{Dialogs, *Locale, Files, TrayIcon, Instance, SessionEnd, Log, Clipboard, Windows});
     Dialogs.SetMainWindow(&Form1);
     QObject::connect(&Form1, &TForm1::Closed, &App, &QCoreApplication::quit, Qt::QueuedConnection);
 

@@ -3,19 +3,24 @@
 #pragma once
 
 #include "app/Services.h"
+#include "platform/WindowMessages.h"
 #include "store/IniFiles32.h"
 
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class QCloseEvent;
+class QDateTime;
 class QListView;
 class TLineListModel;
 class QPlainTextEdit;
 class QLineEdit;
+class TClipNote;
+class tMyClipboard;
 
 namespace Ui {
 class TForm1;
@@ -24,6 +29,10 @@ class TForm1;
 /// The store path for an executable: its path with the extension replaced by ".ini" (appended when the
 /// file name has no extension).
 std::string StorePathOf(const std::string& ExeName);
+
+/// The title of a clipboard capture taken at Moment: the date in the user's short date format, a blank
+/// and the time to the second in the user's long time format; the date alone at exactly midnight.
+QString CaptureTitle(const QDateTime& Moment);
 
 class TForm1 final : public QWidget {
     Q_OBJECT
@@ -85,6 +94,18 @@ class TForm1 final : public QWidget {
     void Button16Click();
     void Button18Click();
     void Button15Click();
+    // Clipboard capture.
+    void CheckBox1MouseUp();
+    void ClipNote1ClipboardChange();
+    void Button7Click();
+    // Gives the window its handle, and ClipNote1, which joins the clipboard-viewer chain with it.
+    void CreateClipNote();
+    // Runs Handler when a mouse button is released over Control, after Control has taken the release.
+    static void OnMouseUp(QWidget* Control, std::function<void()> Handler);
+    // WM_DESTROY for the window's handle, which takes ClipNote1 out of the clipboard-viewer chain.
+    void DestroyHandle() noexcept;
+    // Stores a captured text as a new jotling of the group "Autosaved" and writes the store file.
+    void AutosaveCapture(const std::string& Text, const std::string& Moment);
 
     // The end of the session could not write the store: its text goes to a rescue file in the user's
     // data folder, and a note for the next start says where.
@@ -111,7 +132,9 @@ class TForm1 final : public QWidget {
 
     // The editor's displayed lines, and filling it; the modified flags by the program's rules.
     TLineList MemoLines() const;
-    void SetMemoLines(const TLineList& Lines);
+    // Fills the editor with Lines, each followed by a line break (the last one too unless BreakAfterLast
+    // is false). Returns false when the editor already held that text and was left alone.
+    bool SetMemoLines(const TLineList& Lines, bool BreakAfterLast = true);
     bool MemoModified() const;
     void SetMemoModified(bool Modified);
     static void SetFieldText(QLineEdit* Field, const QString& Text);
@@ -136,4 +159,8 @@ class TForm1 final : public QWidget {
     QString m_titleAtSave;
     bool m_hintsHooked = false;
     QString m_applicationHint;
+    // The window's handle among the window messages, its clipboard notifier and the clipboard object.
+    Platform::HWND m_handle = 0;
+    std::unique_ptr<TClipNote> m_clipNote;
+    std::unique_ptr<tMyClipboard> m_clipboard;
 };

@@ -9,8 +9,10 @@
 #include "platform/Log.h"
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
+#include "tests/fakes/FakeClipboard.h"
 #include "tests/fakes/FakeFiles.h"
 #include "tests/fakes/FakeTrayIcon.h"
+#include "tests/fakes/FakeWindowMessages.h"
 #include "tests/fakes/ScriptedDialogs.h"
 
 #include <string>
@@ -65,6 +67,11 @@ struct TFakeServices {
     TFakeSingleInstance Instance;
     TFakeSessionEnd SessionEnd;
     TFakeLog Log;
+    TFakeWindowMessages Windows;
+    // Its writes reach the windows' clipboard-viewer chain inside the write, as on X11.
+    TFakeClipboard Clipboard{[this] { Windows.DrawClipboard(); }};
 
-    TServices Bundle() { return TServices{Dialogs, Locale, Files, TrayIcon, Instance, SessionEnd, Log}; }
+    TServices Bundle() {
+        return TServices{Dialogs, Locale, Files, TrayIcon, Instance, SessionEnd, Log, Clipboard, Windows};
+    }
 };
