@@ -18,6 +18,8 @@ class TMapi;
 class TSaveDialog;
 class TVersionResources;
 class TUrlDownload;
+class TClipboard;
+class TWindowMessages;
 } // namespace Platform
 
 struct TServices {
@@ -33,6 +35,8 @@ struct TServices {
     Platform::TSaveDialog& SaveDialog;
     Platform::TVersionResources& VersionResources;
     Platform::TUrlDownload& UrlDownload;
+    Platform::TClipboard& Clipboard;
+    Platform::TWindowMessages& Windows;
     /// Where "Check" fetches the update description: "http://" + the update host + "/updates.ini".
     std::string UpdateUrl;
 };

@@ -12,7 +12,9 @@
 #include "platform/Log.h"
 #include "platform/QtPrinter.h"
 #include "platform/QtSaveDialog.h"
+#include "platform/QtClipboard.h"
 #include "platform/QtTrayIcon.h"
+#include "platform/QtWindowMessages.h"
 #include "platform/SignalSessionEnd.h"
 #include "platform/XdgEmailMapi.h"
 
@@ -61,9 +63,23 @@ int main(int argc, char** argv) {
     Platform::TQtSaveDialog SaveDialog;
     Platform::TFileVersionResources VersionResources(*Locale);
     Platform::TCurlUrlDownload UrlDownload;
-    TForm1 Form1(ExeName, TServices{Dialogs, *Locale, Files, TrayIcon, Instance, SessionEnd, Log, Printer, Mapi,
-                                    SaveDialog, VersionResources, UrlDownload,
-                                    std::string("http://") + ZIVEVIDE_UPDATE_HOST + "/updates.ini"});
+    Platform::TQtClipboard Clipboard(*Locale);
+    Platform::TQtWindowMessages Windows(Log);
+    TForm1 Form1(ExeName, TServices{.Dialogs = Dialogs,
+                                    .Locale = *Locale,
+                                    .Files = Files,
+                                    .TrayIcon = TrayIcon,
+                                    .Instance = Instance,
+                                    .SessionEnd = SessionEnd,
+                                    .Log = Log,
+                                    .Printer = Printer,
+                                    .Mapi = Mapi,
+                                    .SaveDialog = SaveDialog,
+                                    .VersionResources = VersionResources,
+                                    .UrlDownload = UrlDownload,
+                                    .Clipboard = Clipboard,
+                                    .Windows = Windows,
+                                    .UpdateUrl = std::string("http://") + ZIVEVIDE_UPDATE_HOST + "/updates.ini"});
     Dialogs.SetMainWindow(&Form1);
     SaveDialog.SetParent(&Form1);
     QObject::connect(&Form1, &TForm1::Closed, &App, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -5,6 +5,8 @@
 #include "app/Artwork.h"
 #include "app/Dialogs.h"
 #include "app/LineListModel.h"
+#include "app/tMyClipboard.h"
+#include "components/ClipNote.h"
 #include "platform/Files.h"
 #include "platform/LocaleText.h"
 #include "platform/Log.h"
@@ -80,6 +82,7 @@ TForm1::TForm1(std::string ExeName, const TServices& Services, QWidget* Parent)
 }
 
 TForm1::~TForm1() {
+    DestroyHandle();
     // A store still held here was never closed (the session ended, or the owner quit): its destructor
     // writes it.
     if (m_store) m_store->OnChange = nullptr;
@@ -192,6 +195,10 @@ void TForm1::ConnectHandlers() {
     // typed text (completion would turn "work" into "Work" and "Wor" into "Work").
     m_ui->Edit1->setMaxLength(std::numeric_limits<int>::max());
     m_ui->ComboBox2->setCompleter(nullptr);
+    On(m_ui->Button7, &QPushButton::clicked, &TForm1::Button7Click);
+    CreateClipNote();
+    m_clipNote->OnClipboardChange = [this](TClipNote*) { Guarded([this] { ClipNote1ClipboardChange(); }); };
+    OnMouseUp(m_ui->CheckBox1, [this] { Guarded([this] { CheckBox1MouseUp(); }); });
 }
 
 void TForm1::FormCreate() {
@@ -210,7 +217,8 @@ void TForm1::FormCreate() {
     // The stored font is loaded here once the settings unit lands.
     QCoreApplication::instance()->installEventFilter(this);
     m_hintsHooked = true;
-    // The clipboard object is created, and the saved placement restored, here once their units land.
+    m_clipboard = std::make_unique<tMyClipboard>(m_services.Clipboard, m_services.Locale);
+    // The saved placement is restored here once its unit lands.
     m_ui->Label1->setText(
         QString::asprintf("Currently holding %d bits of information", m_store->SectionCount()));
     m_ui->Label1->adjustSize();

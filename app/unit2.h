@@ -3,19 +3,24 @@
 #pragma once
 
 #include "app/Services.h"
+#include "platform/WindowMessages.h"
 #include "store/IniFiles32.h"
 
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class QCloseEvent;
+class QDateTime;
 class QListView;
 class TLineListModel;
 class QPlainTextEdit;
 class QLineEdit;
+class TClipNote;
+class tMyClipboard;
 
 namespace Ui {
 class TForm1;
@@ -38,6 +43,10 @@ int SendMailText(Platform::TMapi& Mapi, const std::string& Subject, const std::s
                  const std::string& RecipientAddress);
 /// Hands the file at Path to the mail client as the attachment of a new message; true when it was taken.
 bool SendMailFile(Platform::TMapi& Mapi, const std::string& Path);
+
+/// The title of a clipboard capture taken at Moment: the date in the user's short date format, a blank
+/// and the time to the second in the user's long time format; the date alone at exactly midnight.
+QString CaptureTitle(const QDateTime& Moment);
 
 class TForm1 final : public QWidget {
     Q_OBJECT
@@ -122,6 +131,18 @@ class TForm1 final : public QWidget {
     bool DownloadFile(const std::string& Url, const std::string& Path);
     // The file version of the running executable's version resource, empty without one.
     std::string RunningVersion() const;
+    // Clipboard capture.
+    void CheckBox1MouseUp();
+    void ClipNote1ClipboardChange();
+    void Button7Click();
+    // Gives the window its handle, and ClipNote1, which joins the clipboard-viewer chain with it.
+    void CreateClipNote();
+    // Runs Handler when a mouse button is released over Control, after Control has taken the release.
+    static void OnMouseUp(QWidget* Control, std::function<void()> Handler);
+    // WM_DESTROY for the window's handle, which takes ClipNote1 out of the clipboard-viewer chain.
+    void DestroyHandle() noexcept;
+    // Stores a captured text as a new jotling of the group "Autosaved" and writes the store file.
+    void AutosaveCapture(const std::string& Text, const std::string& Moment);
 
     // The end of the session could not write the store: its text goes to a rescue file in the user's
     // data folder, and a note for the next start says where.
@@ -148,7 +169,9 @@ class TForm1 final : public QWidget {
 
     // The editor's displayed lines, and filling it; the modified flags by the program's rules.
     TLineList MemoLines() const;
-    void SetMemoLines(const TLineList& Lines);
+    // Fills the editor with Lines, each followed by a line break (the last one too unless BreakAfterLast
+    // is false). Returns false when the editor already held that text and was left alone.
+    bool SetMemoLines(const TLineList& Lines, bool BreakAfterLast = true);
     bool MemoModified() const;
     void SetMemoModified(bool Modified);
     static void SetFieldText(QLineEdit* Field, const QString& Text);
@@ -177,4 +200,8 @@ class TForm1 final : public QWidget {
     QString m_titleAtSave;
     bool m_hintsHooked = false;
     QString m_applicationHint;
+    // The window's handle among the window messages, its clipboard notifier and the clipboard object.
+    Platform::HWND m_handle = 0;
+    std::unique_ptr<TClipNote> m_clipNote;
+    std::unique_ptr<tMyClipboard> m_clipboard;
 };

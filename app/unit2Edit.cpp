@@ -50,7 +50,7 @@ TLineList TForm1::MemoLines() const {
     return Lines;
 }
 
-void TForm1::SetMemoLines(const TLineList& Lines) {
+bool TForm1::SetMemoLines(const TLineList& Lines, bool BreakAfterLast) {
     // A line far wider than any window (a pasted log, a captured megabyte) is given to the editor in
     // pieces, each ending after a blank where there is one: laid out as one paragraph it would hold the
     // window for seconds and take hundreds of megabytes. The editor wraps it into lines of its width
@@ -71,11 +71,12 @@ void TForm1::SetMemoLines(const TLineList& Lines) {
         Text += QStringView(Paragraph).mid(From);
         Text += u'\n';
     }
+    if (!BreakAfterLast && !Text.isEmpty()) Text.chop(1);
     // Setting the text the editor already holds leaves it and its modified flag alone.
-    if (Text != m_ui->Memo1->toPlainText()) {
-        const QScopedValueRollback Setting(m_settingMemo, true);
-        m_ui->Memo1->setPlainText(Text);
-    }
+    if (Text == m_ui->Memo1->toPlainText()) return false;
+    const QScopedValueRollback Setting(m_settingMemo, true);
+    m_ui->Memo1->setPlainText(Text);
+    return true;
 }
 
 bool TForm1::MemoModified() const {

@@ -38,11 +38,9 @@ struct TAboutFixture {
         if (!Version.empty())
             Services.VersionResources.SetText(Exe(), "StringFileInfo\\080904E4\\FileVersion", Version);
         Services.Files.DataFolder = Dir.filePath(QStringLiteral("data")).toStdString();
-        TServices Bundle = Services.Bundle();
-        Form = std::make_unique<TForm1>(Exe(), TServices{Bundle.Dialogs, Bundle.Locale, Bundle.Files, Bundle.TrayIcon,
-                                                         Bundle.Instance, Bundle.SessionEnd, Bundle.Log, Bundle.Printer,
-                                                         Bundle.Mapi, Bundle.SaveDialog, Bundle.VersionResources,
-                                                         Download, UpdateUrl});
+        Services.RealUrlDownload = &Download;
+        Services.UpdateUrl = UpdateUrl;
+        Form = std::make_unique<TForm1>(Exe(), Services.Bundle());
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
     }

@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
+#include "tests/fakes/FakeClipboard.h"
 #include "tests/fakes/FakeFiles.h"
 #include "tests/fakes/FakeMapi.h"
 #include "tests/fakes/FakePrinter.h"
@@ -16,6 +17,7 @@
 #include "tests/fakes/FakeUrlDownload.h"
 #include "tests/fakes/FakeVersionResources.h"
 #include "tests/fakes/FakeTrayIcon.h"
+#include "tests/fakes/FakeWindowMessages.h"
 #include "tests/fakes/ScriptedDialogs.h"
 
 #include <string>
@@ -75,11 +77,30 @@ struct TFakeServices {
     TFakeSaveDialog SaveDialog;
     TFakeVersionResources VersionResources;
     TFakeUrlDownload UrlDownload;
+    TFakeWindowMessages Windows;
+    // Its writes reach the windows' clipboard-viewer chain inside the write, as on X11.
+    TFakeClipboard Clipboard{[this] { Windows.DrawClipboard(); }};
     std::string UpdateUrl = "http://updates.invalid/updates.ini";
+    /// Real services a test puts in place of the fakes (the system clipboard, a real download).
+    Platform::TClipboard* RealClipboard = nullptr;
+    Platform::TWindowMessages* RealWindows = nullptr;
+    Platform::TUrlDownload* RealUrlDownload = nullptr;
 
     TServices Bundle() {
-        return TServices{Dialogs, Locale,     Files,       TrayIcon,         Instance,
-                         SessionEnd, Log,     Printer,     Mapi,             SaveDialog,
-                         VersionResources,    UrlDownload, UpdateUrl};
+        return TServices{.Dialogs = Dialogs,
+                         .Locale = Locale,
+                         .Files = Files,
+                         .TrayIcon = TrayIcon,
+                         .Instance = Instance,
+                         .SessionEnd = SessionEnd,
+                         .Log = Log,
+                         .Printer = Printer,
+                         .Mapi = Mapi,
+                         .SaveDialog = SaveDialog,
+                         .VersionResources = VersionResources,
+                         .UrlDownload = RealUrlDownload ? *RealUrlDownload : UrlDownload,
+                         .Clipboard = RealClipboard ? *RealClipboard : Clipboard,
+                         .Windows = RealWindows ? *RealWindows : Windows,
+                         .UpdateUrl = UpdateUrl};
     }
 };
