@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev libgl-dev libicu-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
-  xvfb xauth xclip xdotool xdg-utils x11-utils fonts-dejavu-core fonts-liberation2
+  xvfb xauth xclip xdotool xdg-utils x11-utils fonts-dejavu-core fonts-liberation2 openbox
 )
 missing=()
 for p in "${packages[@]}"; do
