@@ -1,5 +1,7 @@
 #include "app/Dialogs.h"
 
+#include "app/FontDialog.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -39,3 +41,5 @@ void TQtDialogs::ShowError(const QString& Message) {
                     m_mainWindow);
     Box.exec();
 }
+
+bool TQtDialogs::ChooseFont(QFont& Font, QColor& Colour) { return ExecFontDialog(m_mainWindow, Font, Colour); }

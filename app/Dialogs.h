@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QColor;
+class QFont;
 class QWidget;
 
 /// The answers of a message box, with the values the program compares against.
@@ -29,6 +31,10 @@ class TDialogs {
     virtual void ShowMessage(const QString& Text) = 0;
     /// The error box: the application title as caption, error icon, OK; Message gets its full stop here.
     virtual void ShowError(const QString& Message) = 0;
+    /// The font dialog FD, seeded with Font and Colour: typeface, style, size, the effects underline and
+    /// strike-out, and colour. Returns true with the user's choice in Font and Colour; false, both
+    /// unchanged, when the user cancels.
+    virtual bool ChooseFont(QFont& Font, QColor& Colour) = 0;
 };
 
 /// The dialogs on Qt's message boxes.
@@ -40,6 +46,7 @@ class TQtDialogs final : public TDialogs {
     int MessageBox(QWidget* Owner, const QString& Text, const QString& Caption, TMsgButtons Buttons) override;
     void ShowMessage(const QString& Text) override;
     void ShowError(const QString& Message) override;
+    bool ChooseFont(QFont& Font, QColor& Colour) override;
 
   private:
     QWidget* m_mainWindow;

@@ -11,6 +11,8 @@ class TTrayIcon;
 class TSingleInstance;
 class TSessionEnd;
 class TLog;
+class THiveStore;
+class TWindowPlacements;
 } // namespace Platform
 
 struct TServices {
@@ -21,4 +23,6 @@ struct TServices {
     Platform::TSingleInstance& Instance;
     Platform::TSessionEnd& SessionEnd;
     Platform::TLog& Log;
+    Platform::THiveStore& Hives;
+    Platform::TWindowPlacements& Placements;
 };

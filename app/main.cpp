@@ -4,11 +4,13 @@
 #include "app/Dialogs.h"
 #include "app/Services.h"
 #include "app/unit2.h"
+#include "platform/FileHiveStore.h"
 #include "platform/FileIo.h"
 #include "platform/LocalSocketInstance.h"
 #include "platform/LocaleText.h"
 #include "platform/Log.h"
 #include "platform/QtTrayIcon.h"
+#include "platform/QtWindowPlacement.h"
 #include "platform/SignalSessionEnd.h"
 
 #include <QApplication>
@@ -51,7 +53,9 @@ int main(int argc, char** argv) {
     Platform::TPosixFiles Files;
     Platform::TQtTrayIcon TrayIcon;
     Platform::TSignalSessionEnd SessionEnd;
-    TForm1 Form1(ExeName, TServices{Dialogs, *Locale, Files, TrayIcon, Instance, SessionEnd, Log});
+    Platform::TFileHiveStore Hives(Files, Platform::TFileHiveStore::DefaultFolder());
+    Platform::TQtWindowPlacements Placements;
+    TForm1 Form1(ExeName, TServices{Dialogs, *Locale, Files, TrayIcon, Instance, SessionEnd, Log, Hives, Placements});
     Dialogs.SetMainWindow(&Form1);
     QObject::connect(&Form1, &TForm1::Closed, &App, &QCoreApplication::quit, Qt::QueuedConnection);
 

@@ -3,8 +3,12 @@
 #pragma once
 
 #include "app/Services.h"
+#include "components/Place.h"
+#include "platform/FontRecord.h"
 #include "store/IniFiles32.h"
 
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -24,6 +28,19 @@ class TForm1;
 /// The store path for an executable: its path with the extension replaced by ".ini" (appended when the
 /// file name has no extension).
 std::string StorePathOf(const std::string& ExeName);
+
+/// Reads the font record stored as the value Name of the key Key (relative to Registry's root, opened
+/// without creating it) into Font, the font's description and colour. Font is unchanged when the key or
+/// the value is missing or the value is not exactly 64 bytes. Throws Platform::ERegistryException
+/// "Invalid data type for 'Name'" for a string, expandable string or 32-bit integer value, or one longer
+/// than 64 bytes.
+void ReadFontFromRegistry(Platform::TRegistry& Registry, const std::string& Key, const std::string& Name,
+                          Platform::TFontRecord& Font);
+/// Stores Font as the 64-byte font record in the value Name of the key Key (created when missing);
+/// stores nothing when the key cannot be opened or created. Throws Platform::ERegistryException
+/// "Failed to set data for 'Name'" when the value cannot be stored.
+void WriteFontToRegistry(Platform::TRegistry& Registry, const std::string& Key, const std::string& Name,
+                         const Platform::TFontRecord& Font);
 
 class TForm1 final : public QWidget {
     Q_OBJECT
@@ -52,6 +69,11 @@ class TForm1 final : public QWidget {
     void SessionEnd();
     /// Shows the window in front, also when it is hidden or minimised (a second start asks for this).
     void BringToFront();
+
+    /// The window font, which the lists, the group and title fields, the editor and "New" show, and its
+    /// colour.
+    const QFont& WindowFont() const { return m_windowFont; }
+    const QColor& WindowFontColour() const { return m_windowFontColour; }
 
   signals:
     /// The window has closed (the store is released): the program ends.
@@ -85,6 +107,15 @@ class TForm1 final : public QWidget {
     void Button16Click();
     void Button18Click();
     void Button15Click();
+    // Settings: the window font and the placement.
+    void CreateSettings();
+    void LoadFont();
+    void Button9Click();
+    void CheckBox3MouseUp();
+    void SetWindowFont(const Platform::TFontRecord& Font);
+    // A mouse button released over Control: Control handles the release first (a check box changes its
+    // tick), then Handler runs. Returns true, the event being handled.
+    bool AfterMouseUp(QWidget* Control, QEvent* Event, void (TForm1::*Handler)());
 
     // The end of the session could not write the store: its text goes to a rescue file in the user's
     // data folder, and a note for the next start says where.
@@ -136,4 +167,11 @@ class TForm1 final : public QWidget {
     QString m_titleAtSave;
     bool m_hintsHooked = false;
     QString m_applicationHint;
+    // The window font as the registry keeps it, and what the controls show of it.
+    Platform::TFontRecord m_font;
+    QFont m_windowFont;
+    QColor m_windowFontColour;
+    // Place1, on this window's placement.
+    std::unique_ptr<Platform::TWindowPlacement> m_placement;
+    std::unique_ptr<TPlace> m_place;
 };

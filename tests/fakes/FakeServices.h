@@ -10,7 +10,9 @@
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
 #include "tests/fakes/FakeFiles.h"
+#include "tests/fakes/FakeHiveStore.h"
 #include "tests/fakes/FakeTrayIcon.h"
+#include "tests/fakes/FakeWindowPlacement.h"
 #include "tests/fakes/ScriptedDialogs.h"
 
 #include <string>
@@ -65,6 +67,14 @@ struct TFakeServices {
     TFakeSingleInstance Instance;
     TFakeSessionEnd SessionEnd;
     TFakeLog Log;
+    TFakeHiveStore FakeHives;
+    TFakeWindowPlacements FakePlacements;
+    /// The hives and the placement service the bundle hands out: the fakes above unless a test puts
+    /// real ones here.
+    Platform::THiveStore* Hives = &FakeHives;
+    Platform::TWindowPlacements* Placements = &FakePlacements;
 
-    TServices Bundle() { return TServices{Dialogs, Locale, Files, TrayIcon, Instance, SessionEnd, Log}; }
+    TServices Bundle() {
+        return TServices{Dialogs, Locale, Files, TrayIcon, Instance, SessionEnd, Log, *Hives, *Placements};
+    }
 };

@@ -13,6 +13,14 @@ void TScriptedDialogs::ExpectError(const QString& Text) {
     m_expected.push_back({TKind::ShowError, ApplicationTitle, Text, TMsgButtons::YesNo, IDOK, false});
 }
 
+void TScriptedDialogs::ExpectFontDialog(const QFont& Font, const QColor& Colour) {
+    m_expected.push_back({TKind::FontDialog, {}, {}, TMsgButtons::YesNo, IDOK, false, Font, Colour});
+}
+
+void TScriptedDialogs::ExpectFontDialogCancelled() {
+    m_expected.push_back({TKind::FontDialog, {}, {}, TMsgButtons::YesNo, IDCANCEL, false, {}, {}});
+}
+
 QStringList TScriptedDialogs::Leftovers() const {
     QStringList Result;
     for (const TExpected& E : m_expected)
@@ -26,7 +34,7 @@ void TScriptedDialogs::Reset() {
 }
 
 QString TScriptedDialogs::Describe(TKind Kind, const QString& Caption, const QString& Text) {
-    static const char* const Names[] = {"message box", "message", "error"};
+    static const char* const Names[] = {"message box", "message", "error", "font dialog"};
     return QStringLiteral("%1 \"%2\": \"%3\"")
         .arg(QLatin1String(Names[static_cast<int>(Kind)]), Caption, Text);
 }
@@ -70,4 +78,15 @@ void TScriptedDialogs::ShowMessage(const QString& Text) {
 void TScriptedDialogs::ShowError(const QString& Message) {
     TExpected Next;
     Take({TKind::ShowError, ApplicationTitle, ErrorBoxText(Message), TMsgButtons::YesNo, IDOK, false}, &Next);
+}
+
+bool TScriptedDialogs::ChooseFont(QFont& Font, QColor& Colour) {
+    SeedFont = Font;
+    SeedColour = Colour;
+    TExpected Next;
+    if (!Take({TKind::FontDialog, {}, {}, TMsgButtons::YesNo, IDOK, false, {}, {}}, &Next) || Next.Answer != IDOK)
+        return false;
+    Font = Next.Font;
+    Colour = Next.Colour;
+    return true;
 }

@@ -5,6 +5,8 @@
 
 #include "app/Dialogs.h"
 
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +14,7 @@
 
 class TScriptedDialogs final : public TDialogs {
   public:
-    enum class TKind { MessageBox, ShowMessage, ShowError };
+    enum class TKind { MessageBox, ShowMessage, ShowError, FontDialog };
 
     /// Expects a message box with this caption, text and button set, owned by the main window or
     /// (OwnedByApplication) by the application, and answers it with Answer.
@@ -22,6 +24,14 @@ class TScriptedDialogs final : public TDialogs {
     void ExpectMessage(const QString& Text);
     /// Expects the error box showing Text (with its full stop).
     void ExpectError(const QString& Text);
+    /// Expects the font dialog and answers it with Font and Colour, as a user who chose them and pressed OK.
+    void ExpectFontDialog(const QFont& Font, const QColor& Colour);
+    /// Expects the font dialog and cancels it.
+    void ExpectFontDialogCancelled();
+
+    /// The font and colour the last font dialog was seeded with.
+    QFont SeedFont;
+    QColor SeedColour;
 
     /// Failures so far: unexpected or mismatched dialogs.
     const QStringList& Failures() const { return m_failures; }
@@ -33,6 +43,7 @@ class TScriptedDialogs final : public TDialogs {
     int MessageBox(QWidget* Owner, const QString& Text, const QString& Caption, TMsgButtons Buttons) override;
     void ShowMessage(const QString& Text) override;
     void ShowError(const QString& Message) override;
+    bool ChooseFont(QFont& Font, QColor& Colour) override;
 
   private:
     struct TExpected {
@@ -42,6 +53,8 @@ class TScriptedDialogs final : public TDialogs {
         TMsgButtons Buttons = TMsgButtons::YesNo;
         int Answer = IDOK;
         bool OwnedByApplication = false;
+        QFont Font{};
+        QColor Colour{};
     };
     static QString Describe(TKind Kind, const QString& Caption, const QString& Text);
     // Takes the next expectation if it matches; otherwise records the failure and returns false.

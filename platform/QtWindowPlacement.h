@@ -1,0 +1,42 @@
+// A Qt window's placement over the 44-byte record: the show state, the normal rectangle (the window's
+// inner area as Qt places it; the frame belongs to the window manager, whose size is known only once the
+// window is shown) and the minimised and maximised positions.
+#pragma once
+
+#include "platform/WindowPlacements.h"
+
+#include <QRect>
+
+class QWidget;
+
+namespace Platform {
+
+class TQtWindowPlacement final : public TWindowPlacement {
+  public:
+    /// The placement of Window, which must outlive this object. From now on it follows the window's
+    /// moves and state changes, so that a minimised window still reports where it will come back.
+    explicit TQtWindowPlacement(QWidget& Window);
+    ~TQtWindowPlacement() override;
+    TQtWindowPlacement(const TQtWindowPlacement&) = delete;
+    TQtWindowPlacement& operator=(const TQtWindowPlacement&) = delete;
+
+    bool GetWindowPlacement(WINDOWPLACEMENT& Placement) override;
+    /// A hidden window takes the placement now and shows it in that state when it is next shown; the
+    /// window manager chooses where minimised and maximised windows go, so their positions are not
+    /// applied. An empty normal rectangle gives the window its minimum size.
+    bool SetWindowPlacement(const WINDOWPLACEMENT& Placement) override;
+    bool IsWindowVisible() override;
+
+  private:
+    class TTracker;
+    QWidget& m_window;
+    TTracker* m_tracker; // an event filter on the window, deleted with this object
+};
+
+/// Hands out TQtWindowPlacement objects.
+class TQtWindowPlacements final : public TWindowPlacements {
+  public:
+    std::unique_ptr<TWindowPlacement> ForWindow(QWidget& Window) override;
+};
+
+} // namespace Platform
