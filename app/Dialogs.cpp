@@ -42,4 +42,6 @@ void TQtDialogs::ShowError(const QString& Message) {
     Box.exec();
 }
 
-bool TQtDialogs::ChooseFont(QFont& Font, QColor& Colour) { return ExecFontDialog(m_mainWindow, Font, Colour); }
+bool TQtDialogs::ChooseFont(QFont& Font, QColor& Colour) {
+    return ExecFontDialog(m_mainWindow, Font, Colour);
+}

@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     Platform::TSignalSessionEnd SessionEnd;
     Platform::TFileHiveStore Hives(Files, Platform::TFileHiveStore::DefaultFolder());
     Platform::TQtWindowPlacements Placements;
-    TForm1 Form1(ExeName, TServices{Dialogs, *Locale, Files, TrayIcon, Instance, SessionEnd, Log, Hives, Placements});
+    TForm1 Form1(ExeName,
+                 TServices{Dialogs, *Locale, Files, TrayIcon, Instance, SessionEnd, Log, Hives, Placements});
     Dialogs.SetMainWindow(&Form1);
     QObject::connect(&Form1, &TForm1::Closed, &App, &QCoreApplication::quit, Qt::QueuedConnection);
 

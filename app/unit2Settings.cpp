@@ -82,11 +82,14 @@ void TForm1::Button9Click() {
     Platform::TRegistry Registry(m_services.Hives);
     Registry.SetRootKey(Platform::HKEY_CURRENT_USER);
     Platform::TFontRecord Chosen;
-    Chosen.LogFont = Platform::LogFontFromFont(Font, logicalDpiY(), m_font.LogFont.lfCharSet, m_services.Locale);
+    Chosen.LogFont =
+        Platform::LogFontFromFont(Font, logicalDpiY(), m_font.LogFont.lfCharSet, m_services.Locale);
     // A system colour stays one while the user keeps it.
     Chosen.Color = Colour == m_windowFontColour ? m_font.Color : Platform::ColorFromQColor(Colour);
     SetWindowFont(Chosen);
     WriteFontToRegistry(Registry, FontKey, FontValue, m_font);
 }
 
-void TForm1::CheckBox3MouseUp() { m_place->Enabled = m_ui->CheckBox3->isChecked(); }
+void TForm1::CheckBox3MouseUp() {
+    m_place->Enabled = m_ui->CheckBox3->isChecked();
+}

@@ -1,6 +1,5 @@
 #include "platform/FileHiveStore.h"
 
-
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
@@ -36,7 +35,8 @@ THiveResult Refused(const std::string& Path, int Error) {
 
 } // namespace
 
-TFileHiveStore::TFileHiveStore(TFiles& Files, std::string Folder) : m_files(Files), m_folder(std::move(Folder)) {
+TFileHiveStore::TFileHiveStore(TFiles& Files, std::string Folder)
+    : m_files(Files), m_folder(std::move(Folder)) {
     while (m_folder.size() > 1 && m_folder.back() == '/')
         m_folder.pop_back();
 }

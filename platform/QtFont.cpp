@@ -55,41 +55,43 @@ struct TSystemColour {
     QPalette::ColorRole Role;
 };
 constexpr TSystemColour SystemColours[] = {
-    {0, QPalette::Active, QPalette::Mid},               // scroll bar
-    {1, QPalette::Active, QPalette::Dark},              // desktop
-    {2, QPalette::Active, QPalette::Highlight},         // active caption
-    {3, QPalette::Inactive, QPalette::Highlight},       // inactive caption
-    {4, QPalette::Active, QPalette::Window},            // menu
-    {5, QPalette::Active, QPalette::Base},              // window background
-    {6, QPalette::Active, QPalette::Shadow},            // window frame
-    {7, QPalette::Active, QPalette::WindowText},        // menu text
-    {8, QPalette::Active, QPalette::Text},              // window text
-    {9, QPalette::Active, QPalette::HighlightedText},   // caption text
-    {10, QPalette::Active, QPalette::Window},           // active border
-    {11, QPalette::Inactive, QPalette::Window},         // inactive border
-    {12, QPalette::Active, QPalette::Dark},             // application workspace
-    {13, QPalette::Active, QPalette::Highlight},        // highlight
-    {14, QPalette::Active, QPalette::HighlightedText},  // highlighted text
-    {15, QPalette::Active, QPalette::Button},           // button face
-    {16, QPalette::Active, QPalette::Dark},             // button shadow
-    {17, QPalette::Disabled, QPalette::Text},           // grey text
-    {18, QPalette::Active, QPalette::ButtonText},       // button text
+    {0, QPalette::Active, QPalette::Mid},                // scroll bar
+    {1, QPalette::Active, QPalette::Dark},               // desktop
+    {2, QPalette::Active, QPalette::Highlight},          // active caption
+    {3, QPalette::Inactive, QPalette::Highlight},        // inactive caption
+    {4, QPalette::Active, QPalette::Window},             // menu
+    {5, QPalette::Active, QPalette::Base},               // window background
+    {6, QPalette::Active, QPalette::Shadow},             // window frame
+    {7, QPalette::Active, QPalette::WindowText},         // menu text
+    {8, QPalette::Active, QPalette::Text},               // window text
+    {9, QPalette::Active, QPalette::HighlightedText},    // caption text
+    {10, QPalette::Active, QPalette::Window},            // active border
+    {11, QPalette::Inactive, QPalette::Window},          // inactive border
+    {12, QPalette::Active, QPalette::Dark},              // application workspace
+    {13, QPalette::Active, QPalette::Highlight},         // highlight
+    {14, QPalette::Active, QPalette::HighlightedText},   // highlighted text
+    {15, QPalette::Active, QPalette::Button},            // button face
+    {16, QPalette::Active, QPalette::Dark},              // button shadow
+    {17, QPalette::Disabled, QPalette::Text},            // grey text
+    {18, QPalette::Active, QPalette::ButtonText},        // button text
     {19, QPalette::Inactive, QPalette::HighlightedText}, // inactive caption text
-    {20, QPalette::Active, QPalette::Light},            // button highlight
-    {21, QPalette::Active, QPalette::Shadow},           // dark shadow
-    {22, QPalette::Active, QPalette::Midlight},         // light
-    {23, QPalette::Active, QPalette::ToolTipText},      // tool-tip text
-    {24, QPalette::Active, QPalette::ToolTipBase},      // tool-tip background
-    {26, QPalette::Active, QPalette::Link},             // hot-tracked item
-    {29, QPalette::Active, QPalette::Highlight},        // highlighted menu item
-    {30, QPalette::Active, QPalette::Window},           // menu bar
+    {20, QPalette::Active, QPalette::Light},             // button highlight
+    {21, QPalette::Active, QPalette::Shadow},            // dark shadow
+    {22, QPalette::Active, QPalette::Midlight},          // light
+    {23, QPalette::Active, QPalette::ToolTipText},       // tool-tip text
+    {24, QPalette::Active, QPalette::ToolTipBase},       // tool-tip background
+    {26, QPalette::Active, QPalette::Link},              // hot-tracked item
+    {29, QPalette::Active, QPalette::Highlight},         // highlighted menu item
+    {30, QPalette::Active, QPalette::Window},            // menu bar
 };
 
 // The system makes no font taller than this; neither do we, so that a damaged record cannot ask the
 // font engine for glyphs of millions of pixels.
 constexpr std::int64_t kMaxPixelHeight = 16384;
 
-int LimitedHeight(std::int64_t Pixels) { return static_cast<int>(std::clamp<std::int64_t>(Pixels, 1, kMaxPixelHeight)); }
+int LimitedHeight(std::int64_t Pixels) {
+    return static_cast<int>(std::clamp<std::int64_t>(Pixels, 1, kMaxPixelHeight));
+}
 
 } // namespace
 
@@ -112,7 +114,9 @@ QFont FontFromLogFont(const LOGFONTA& LogFont, const TLocale& Locale) {
         // A cell height holds the character and the leading above it: scale by what the face gives.
         Font.setPixelSize(LimitedHeight(LogFont.lfHeight));
         const int Cell = QFontMetrics(Font).height();
-        if (Cell > 0) Font.setPixelSize(LimitedHeight(std::llround(double(Font.pixelSize()) * Font.pixelSize() / Cell)));
+        if (Cell > 0)
+            Font.setPixelSize(
+                LimitedHeight(std::llround(double(Font.pixelSize()) * Font.pixelSize() / Cell)));
     }
     return Font;
 }
@@ -120,8 +124,9 @@ QFont FontFromLogFont(const LOGFONTA& LogFont, const TLocale& Locale) {
 LOGFONTA LogFontFromFont(const QFont& Font, int PixelsPerInch, std::uint8_t CharSet, const TLocale& Locale) {
     TFontDesc Desc;
     Desc.Name = QStringToAnsi(Locale, Font.family());
-    Desc.Height = Font.pixelSize() > 0 ? -Font.pixelSize()
-                                       : -static_cast<std::int32_t>(std::lround(Font.pointSizeF() * PixelsPerInch / 72));
+    Desc.Height = Font.pixelSize() > 0
+                      ? -Font.pixelSize()
+                      : -static_cast<std::int32_t>(std::lround(Font.pointSizeF() * PixelsPerInch / 72));
     Desc.Weight = Font.weight();
     Desc.Italic = Font.style() != QFont::StyleNormal;
     Desc.Underline = Font.underline();

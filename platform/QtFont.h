@@ -25,9 +25,9 @@ inline constexpr std::uint8_t FF_DECORATIVE = 0x50;
 
 /// The Qt font LogFont describes: its typeface (8-bit text in Locale's code page), height (negative:
 /// character height in pixels; positive: cell height, turned into the character height that fills it; 0:
-/// Qt's default size; at most 16384 pixels), weight (0: normal), italic, underline, strike-out, fixed pitch and family (as the
-/// style hint). Width, angles, character set, precisions and quality have no part in a Qt font and are
-/// left out. Throws Exception when Locale cannot convert the typeface.
+/// Qt's default size; at most 16384 pixels), weight (0: normal), italic, underline, strike-out, fixed pitch
+/// and family (as the style hint). Width, angles, character set, precisions and quality have no part in a Qt
+/// font and are left out. Throws Exception when Locale cannot convert the typeface.
 QFont FontFromLogFont(const LOGFONTA& LogFont, const TLocale& Locale);
 
 /// The LOGFONTA of Font at PixelsPerInch: the character height in pixels as a negative number, weight,

@@ -76,7 +76,7 @@ bool TQtWindowPlacement::GetWindowPlacement(WINDOWPLACEMENT& Placement) {
     Placement.ptMinPosition = {-1, -1};
     Placement.ptMaxPosition = {-1, -1};
     if (Maximized) {
-        const QPoint Corner = m_window.frameGeometry().topLeft();
+        const QPoint Corner = m_window.geometry().topLeft();
         Placement.ptMaxPosition = {Corner.x(), Corner.y()};
     }
     const QRect& R = m_tracker->Normal;
@@ -114,7 +114,9 @@ bool TQtWindowPlacement::SetWindowPlacement(const WINDOWPLACEMENT& Placement) {
     return true;
 }
 
-bool TQtWindowPlacement::IsWindowVisible() { return m_window.isVisible(); }
+bool TQtWindowPlacement::IsWindowVisible() {
+    return m_window.isVisible();
+}
 
 std::unique_ptr<TWindowPlacement> TQtWindowPlacements::ForWindow(QWidget& Window) {
     return std::make_unique<TQtWindowPlacement>(Window);

@@ -1,6 +1,8 @@
-// A Qt window's placement over the 44-byte record: the show state, the normal rectangle (the window's
-// inner area as Qt places it; the frame belongs to the window manager, whose size is known only once the
-// window is shown) and the minimised and maximised positions.
+// A Qt window's placement over the 44-byte record: the show state, the normal rectangle and the
+// maximised position. Rectangle and position are the window's inner area as Qt places it: the frame
+// belongs to the window manager, and its size is known only once the window is shown. X11 keeps no
+// position for a minimised window, so that one is reported as unknown (-1, -1), as is the maximised
+// position of a window that is not maximised.
 #pragma once
 
 #include "platform/WindowPlacements.h"

@@ -47,7 +47,9 @@ class TFakeWindowPlacements final : public Platform::TWindowPlacements {
     class TShared final : public Platform::TWindowPlacement {
       public:
         explicit TShared(TFakeWindowPlacement& Window) : m_window(Window) {}
-        bool GetWindowPlacement(Platform::WINDOWPLACEMENT& P) override { return m_window.GetWindowPlacement(P); }
+        bool GetWindowPlacement(Platform::WINDOWPLACEMENT& P) override {
+            return m_window.GetWindowPlacement(P);
+        }
         bool SetWindowPlacement(const Platform::WINDOWPLACEMENT& P) override {
             return m_window.SetWindowPlacement(P);
         }

@@ -84,7 +84,8 @@ bool TScriptedDialogs::ChooseFont(QFont& Font, QColor& Colour) {
     SeedFont = Font;
     SeedColour = Colour;
     TExpected Next;
-    if (!Take({TKind::FontDialog, {}, {}, TMsgButtons::YesNo, IDOK, false, {}, {}}, &Next) || Next.Answer != IDOK)
+    if (!Take({TKind::FontDialog, {}, {}, TMsgButtons::YesNo, IDOK, false, {}, {}}, &Next) ||
+        Next.Answer != IDOK)
         return false;
     Font = Next.Font;
     Colour = Next.Colour;
