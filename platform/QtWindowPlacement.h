@@ -7,32 +7,25 @@
 
 #include "platform/WindowPlacements.h"
 
-#include <QRect>
-
 class QWidget;
 
 namespace Platform {
 
 class TQtWindowPlacement final : public TWindowPlacement {
   public:
-    /// The placement of Window, which must outlive this object. From now on it follows the window's
-    /// moves and state changes, so that a minimised window still reports where it will come back.
+    /// The placement of Window, which must outlive this object.
     explicit TQtWindowPlacement(QWidget& Window);
-    ~TQtWindowPlacement() override;
-    TQtWindowPlacement(const TQtWindowPlacement&) = delete;
-    TQtWindowPlacement& operator=(const TQtWindowPlacement&) = delete;
 
     bool GetWindowPlacement(WINDOWPLACEMENT& Placement) override;
     /// A hidden window takes the placement now and shows it in that state when it is next shown; the
     /// window manager chooses where minimised and maximised windows go, so their positions are not
-    /// applied. An empty normal rectangle gives the window its minimum size.
+    /// applied. Show commands other than the minimising ones and SW_SHOWMAXIMIZED give the normal
+    /// state. An empty normal rectangle gives the window its minimum size.
     bool SetWindowPlacement(const WINDOWPLACEMENT& Placement) override;
     bool IsWindowVisible() override;
 
   private:
-    class TTracker;
     QWidget& m_window;
-    TTracker* m_tracker; // an event filter on the window, deleted with this object
 };
 
 /// Hands out TQtWindowPlacement objects.

@@ -221,6 +221,42 @@ class TestPlacement : public QObject {
         QCOMPARE(Window.geometry(), Normal);
     }
 
+    // Minimised from maximised, the window reports the rectangle it had before it was maximised and
+    // that it comes back maximised; applied to a new window, that placement gives the same states.
+    void minimisedFromMaximised() {
+        QWidget Window;
+        auto* Layout = new QVBoxLayout(&Window);
+        Layout->addWidget(new QWidget);
+        Platform::TQtWindowPlacement Placement(Window);
+        const QRect Normal(260, 170, 600, 450);
+        Window.setGeometry(Normal);
+        Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window));
+        QTRY_COMPARE(Window.geometry(), Normal);
+        Window.showMaximized();
+        QTRY_VERIFY(Window.isMaximized() && Window.width() > Normal.width());
+        Window.showMinimized();
+        QTRY_VERIFY(Window.isMinimized());
+
+        WINDOWPLACEMENT Got{};
+        Got.length = WindowPlacementSize;
+        QVERIFY(Placement.GetWindowPlacement(Got));
+        QCOMPARE(Got.showCmd, SW_SHOWMINIMIZED);
+        QCOMPARE(Got.flags, quint32(Platform::WPF_RESTORETOMAXIMIZED));
+        QCOMPARE(Got.rcNormalPosition, RectOf(Normal));
+
+        QWidget Next;
+        Next.setLayout(new QVBoxLayout);
+        Platform::TQtWindowPlacement NextPlacement(Next);
+        QVERIFY(NextPlacement.SetWindowPlacement(Got));
+        Next.show();
+        QTRY_VERIFY(Next.isMinimized());
+        Next.setWindowState(Next.windowState() & ~Qt::WindowMinimized);
+        QTRY_VERIFY(Next.isMaximized() && !Next.isMinimized());
+        Next.showNormal();
+        QTRY_COMPARE(Next.geometry(), Normal);
+    }
+
     // The main window closed maximised opens maximised, and coming back from maximised it takes the
     // rectangle it had before it was maximised.
     void closedMaximisedStartsMaximised() {
