@@ -67,6 +67,7 @@ bool ExecFontDialog(QWidget* Parent, QFont& Font, QColor& Colour) {
     Chooser->setObjectName(QStringLiteral("FontChooser"));
     Chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     Chooser->setWindowFlags(Qt::Widget);
+    Chooser->setSizeGripEnabled(false);
     Chooser->setCurrentFont(Font);
     Chooser->installEventFilter(new TKeysToDialog(Dialog));
 
