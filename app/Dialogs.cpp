@@ -1,5 +1,7 @@
 #include "app/Dialogs.h"
 
+#include "app/FontDialog.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -101,4 +103,8 @@ void TQtDialogs::ShowInformation(const QString& Text) {
     if (const QScreen* Screen = Box.screen())
         Box.move(Screen->availableGeometry().center() - Box.rect().center());
     Box.exec();
+}
+
+bool TQtDialogs::ChooseFont(QFont& Font, QColor& Colour) {
+    return ExecFontDialog(m_mainWindow, Font, Colour);
 }

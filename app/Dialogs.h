@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QColor;
+class QFont;
 class QWidget;
 
 /// The answers of a message box, with the values the program compares against.
@@ -38,6 +40,10 @@ class TDialogs {
     /// The information message: caption "Information", the information icon, the text and no buttons;
     /// centred on the screen and closed with its close box.
     virtual void ShowInformation(const QString& Text) = 0;
+    /// The font dialog FD, seeded with Font and Colour: typeface, style, size, the effects underline and
+    /// strike-out, and colour. Returns true with the user's choice in Font and Colour; false, both
+    /// unchanged, when the user cancels.
+    virtual bool ChooseFont(QFont& Font, QColor& Colour) = 0;
 };
 
 /// The dialogs on Qt's message boxes.
@@ -52,6 +58,7 @@ class TQtDialogs final : public TDialogs {
     bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override;
     void Beep() override;
     void ShowInformation(const QString& Text) override;
+    bool ChooseFont(QFont& Font, QColor& Colour) override;
 
   private:
     QWidget* m_mainWindow;

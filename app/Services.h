@@ -20,6 +20,8 @@ class TVersionResources;
 class TUrlDownload;
 class TClipboard;
 class TWindowMessages;
+class THiveStore;
+class TWindowPlacements;
 } // namespace Platform
 
 struct TServices {
@@ -37,6 +39,8 @@ struct TServices {
     Platform::TUrlDownload& UrlDownload;
     Platform::TClipboard& Clipboard;
     Platform::TWindowMessages& Windows;
+    Platform::THiveStore& Hives;
+    Platform::TWindowPlacements& Placements;
     /// Where "Check" fetches the update description: "http://" + the update host + "/updates.ini".
     std::string UpdateUrl;
 };

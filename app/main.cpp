@@ -5,6 +5,7 @@
 #include "app/Services.h"
 #include "app/unit2.h"
 #include "platform/CurlUrlDownload.h"
+#include "platform/FileHiveStore.h"
 #include "platform/FileIo.h"
 #include "platform/FileVersionResources.h"
 #include "platform/LocalSocketInstance.h"
@@ -15,6 +16,7 @@
 #include "platform/QtClipboard.h"
 #include "platform/QtTrayIcon.h"
 #include "platform/QtWindowMessages.h"
+#include "platform/QtWindowPlacement.h"
 #include "platform/SignalSessionEnd.h"
 #include "platform/XdgEmailMapi.h"
 
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
     Platform::TCurlUrlDownload UrlDownload;
     Platform::TQtClipboard Clipboard(*Locale);
     Platform::TQtWindowMessages Windows(Log);
+    Platform::TFileHiveStore Hives(Files, Platform::TFileHiveStore::DefaultFolder());
+    Platform::TQtWindowPlacements Placements;
     TForm1 Form1(ExeName, TServices{.Dialogs = Dialogs,
                                     .Locale = *Locale,
                                     .Files = Files,
@@ -79,6 +83,8 @@ int main(int argc, char** argv) {
                                     .UrlDownload = UrlDownload,
                                     .Clipboard = Clipboard,
                                     .Windows = Windows,
+                                    .Hives = Hives,
+                                    .Placements = Placements,
                                     .UpdateUrl = std::string("http://") + ZIVEVIDE_UPDATE_HOST + "/updates.ini"});
     Dialogs.SetMainWindow(&Form1);
     SaveDialog.SetParent(&Form1);

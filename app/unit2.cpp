@@ -63,6 +63,7 @@ TForm1::TForm1(std::string ExeName, const TServices& Services, QWidget* Parent)
     move(191, 140);
     ApplyDesignedLook();
     m_ui->Panel2->installEventFilter(this);
+    CreateSettings();
     ConnectHandlers();
     Guarded([this] { FormCreate(); });
     // Later starts and the end of the session reach the window whether or not the store opened. When
@@ -155,6 +156,7 @@ void TForm1::ConnectHandlers() {
     On(m_ui->Button16, &QPushButton::clicked, &TForm1::Button16Click);
     On(m_ui->Button18, &QPushButton::clicked, &TForm1::Button18Click);
     On(m_ui->Button15, &QPushButton::clicked, &TForm1::Button15Click);
+    On(m_ui->Button9, &QPushButton::clicked, &TForm1::Button9Click);
     On(m_ui->CheckBox4, &QCheckBox::clicked, &TForm1::CheckBox4Click);
     On(m_ui->Button10, &QPushButton::clicked, &TForm1::Button10Click);
     On(m_ui->Button1, &QPushButton::clicked, &TForm1::Button1Click);
@@ -214,11 +216,11 @@ void TForm1::FormCreate() {
         throw;
     }
     RefreshGroups();
-    // The stored font is loaded here once the settings unit lands.
+    LoadFont();
     QCoreApplication::instance()->installEventFilter(this);
     m_hintsHooked = true;
     m_clipboard = std::make_unique<tMyClipboard>(m_services.Clipboard, m_services.Locale);
-    // The saved placement is restored here once its unit lands.
+    m_place->RestorePlacement();
     m_ui->Label1->setText(
         QString::asprintf("Currently holding %d bits of information", m_store->SectionCount()));
     m_ui->Label1->adjustSize();
@@ -232,7 +234,7 @@ bool TForm1::FormClose() {
         m_store->Destroy();
         m_store.reset();
     }
-    // The placement is saved here once the placement unit lands.
+    if (m_place->Enabled) m_place->SavePlacement();
     return true;
 }
 
@@ -352,6 +354,8 @@ bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
         return true;
     }
     if (Watched == m_ui->Panel2 && Event->type() == QEvent::Resize) LayoutPanel2();
+    if (Watched == m_ui->CheckBox3 && Event->type() == QEvent::MouseButtonRelease)
+        return AfterMouseUp(m_ui->CheckBox3, Event, &TForm1::CheckBox3MouseUp);
     if (Event->type() == QEvent::MouseButtonPress &&
         (Watched == m_ui->ListBox1->viewport() || Watched == m_ui->ListBox2->viewport()))
         m_selectionsAtPress = m_userSelections;
@@ -367,6 +371,13 @@ bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
         }
     }
     return QWidget::eventFilter(Watched, Event);
+}
+
+bool TForm1::AfterMouseUp(QWidget* Control, QEvent* Event, void (TForm1::*Handler)()) {
+    // Delivered here directly, so that no other event filter sees the release a second time.
+    static_cast<QObject*>(Control)->event(Event);
+    Guarded([this, Handler] { (this->*Handler)(); });
+    return true;
 }
 
 void TForm1::LayoutPanel2() {

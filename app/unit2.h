@@ -4,8 +4,12 @@
 
 #include "app/Services.h"
 #include "platform/WindowMessages.h"
+#include "components/Place.h"
+#include "platform/FontRecord.h"
 #include "store/IniFiles32.h"
 
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -48,6 +52,19 @@ bool SendMailFile(Platform::TMapi& Mapi, const std::string& Path);
 /// and the time to the second in the user's long time format; the date alone at exactly midnight.
 QString CaptureTitle(const QDateTime& Moment);
 
+/// Reads the font record stored as the value Name of the key Key (relative to Registry's root, opened
+/// without creating it) into Font, the font's description and colour. Font is unchanged when the key or
+/// the value is missing or the value is not exactly 64 bytes. Throws Platform::ERegistryException
+/// "Invalid data type for 'Name'" for a string, expandable string or 32-bit integer value, or one longer
+/// than 64 bytes.
+void ReadFontFromRegistry(Platform::TRegistry& Registry, const std::string& Key, const std::string& Name,
+                          Platform::TFontRecord& Font);
+/// Stores Font as the 64-byte font record in the value Name of the key Key (created when missing);
+/// stores nothing when the key cannot be opened or created. Throws Platform::ERegistryException
+/// "Failed to set data for 'Name'" when the value cannot be stored.
+void WriteFontToRegistry(Platform::TRegistry& Registry, const std::string& Key, const std::string& Name,
+                         const Platform::TFontRecord& Font);
+
 class TForm1 final : public QWidget {
     Q_OBJECT
 
@@ -75,6 +92,11 @@ class TForm1 final : public QWidget {
     void SessionEnd();
     /// Shows the window in front, also when it is hidden or minimised (a second start asks for this).
     void BringToFront();
+
+    /// The window font, which the lists, the group and title fields, the editor and "New" show, and its
+    /// colour.
+    const QFont& WindowFont() const { return m_windowFont; }
+    const QColor& WindowFontColour() const { return m_windowFontColour; }
 
   signals:
     /// The window has closed (the store is released): the program ends.
@@ -143,6 +165,15 @@ class TForm1 final : public QWidget {
     void DestroyHandle() noexcept;
     // Stores a captured text as a new jotling of the group "Autosaved" and writes the store file.
     void AutosaveCapture(const std::string& Text, const std::string& Moment);
+    // Settings: the window font and the placement.
+    void CreateSettings();
+    void LoadFont();
+    void Button9Click();
+    void CheckBox3MouseUp();
+    void SetWindowFont(const Platform::TFontRecord& Font);
+    // A mouse button released over Control: Control handles the release first (a check box changes its
+    // tick), then Handler runs. Returns true, the event being handled.
+    bool AfterMouseUp(QWidget* Control, QEvent* Event, void (TForm1::*Handler)());
 
     // The end of the session could not write the store: its text goes to a rescue file in the user's
     // data folder, and a note for the next start says where.
@@ -204,4 +235,11 @@ class TForm1 final : public QWidget {
     Platform::HWND m_handle = 0;
     std::unique_ptr<TClipNote> m_clipNote;
     std::unique_ptr<tMyClipboard> m_clipboard;
+    // The window font as the registry keeps it, and what the controls show of it.
+    Platform::TFontRecord m_font;
+    QFont m_windowFont;
+    QColor m_windowFontColour;
+    // Place1, on this window's placement.
+    std::unique_ptr<Platform::TWindowPlacement> m_placement;
+    std::unique_ptr<TPlace> m_place;
 };

@@ -1,7 +1,5 @@
 #include "platform/FileHiveStore.h"
 
-#include "platform/FileIo.h"
-
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
@@ -35,22 +33,10 @@ THiveResult Refused(const std::string& Path, int Error) {
     return {false, "Cannot write \"" + Path + "\". " + SystemErrorText(Error)};
 }
 
-// Creates Folder and its missing parents, each readable by its owner only. Returns 0 or the errno value.
-int MakeFolders(const std::string& Folder) {
-    struct stat St;
-    if (::stat(Folder.c_str(), &St) == 0) return S_ISDIR(St.st_mode) ? 0 : ENOTDIR;
-    if (errno != ENOENT) return errno;
-    std::string Parent = ParentOf(Folder);
-    if (Parent != Folder) {
-        if (int E = MakeFolders(Parent)) return E;
-    }
-    if (::mkdir(Folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    return 0;
-}
-
 } // namespace
 
-TFileHiveStore::TFileHiveStore(std::string Folder) : m_folder(std::move(Folder)) {
+TFileHiveStore::TFileHiveStore(TFiles& Files, std::string Folder)
+    : m_files(Files), m_folder(std::move(Folder)) {
     while (m_folder.size() > 1 && m_folder.back() == '/')
         m_folder.pop_back();
 }
@@ -76,13 +62,14 @@ THiveText TFileHiveStore::Load(HKEY Root) {
     const std::string Path = HivePath(Root);
     if (Path.empty()) return {THiveText::TState::Failed, {}, "No hive for this root key"};
     FileBytes Bytes;
-    if (int E = ReadWholeFile(Path, Bytes)) {
+    if (int E = m_files.ReadWholeFile(Path, Bytes, {})) {
         if (E == ENOENT) return {THiveText::TState::Missing, {}, {}};
         return {THiveText::TState::Failed, {}, "Cannot read \"" + Path + "\". " + SystemErrorText(E)};
     }
     return {THiveText::TState::Found, std::string(Bytes.Data.get(), Bytes.Size), {}};
 }
 
+// The files service has no question for rights, so this one looks at the disk itself.
 THiveResult TFileHiveStore::CheckWritable(HKEY Root) {
     const std::string Path = HivePath(Root);
     if (Path.empty()) return {false, "No hive for this root key"};
@@ -113,8 +100,13 @@ THiveResult TFileHiveStore::CheckWritable(HKEY Root) {
 THiveResult TFileHiveStore::Save(HKEY Root, std::string_view Text) {
     const std::string Path = HivePath(Root);
     if (Path.empty()) return {false, "No hive for this root key"};
-    if (int E = MakeFolders(m_folder)) return Refused(m_folder, E);
-    ReplaceResult R = ReplaceFile(Path, Text);
+    if (int E = m_files.CreateFolder(m_folder)) return Refused(m_folder, E);
+    bool Given = false;
+    const ReplaceResult R = m_files.ReplaceFile(Path, [&]() -> std::string_view {
+        if (Given) return {};
+        Given = true;
+        return Text;
+    });
     if (R.Result != ReplaceResult::Outcome::Replaced) return Refused(Path, R.Error);
     return {};
 }

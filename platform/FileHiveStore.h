@@ -1,7 +1,9 @@
 // The hives as files in one folder: user.reg for HKEY_CURRENT_USER and system.reg for
-// HKEY_LOCAL_MACHINE, each replaced atomically and readable by its owner only.
+// HKEY_LOCAL_MACHINE, each replaced atomically and readable by its owner only. The files are read and
+// written through the files service, so a test can make a write fail as a full disk would.
 #pragma once
 
+#include "platform/Files.h"
 #include "platform/HiveStore.h"
 
 #include <string>
@@ -10,8 +12,9 @@ namespace Platform {
 
 class TFileHiveStore final : public THiveStore {
   public:
-    /// Keeps the hives in Folder, which Save creates (readable by its owner only) when missing.
-    explicit TFileHiveStore(std::string Folder);
+    /// Keeps the hives in Folder, which Save creates (readable by its owner only) when missing, reading
+    /// and writing them through Files, which must outlive the store.
+    TFileHiveStore(TFiles& Files, std::string Folder);
 
     /// The user's folder: $XDG_CONFIG_HOME/zivevide, or ~/.config/zivevide when that is unset or not
     /// an absolute path. Throws nothing.
@@ -25,6 +28,7 @@ class TFileHiveStore final : public THiveStore {
     THiveResult Save(HKEY Root, std::string_view Text) override;
 
   private:
+    TFiles& m_files;
     std::string m_folder;
 };
 

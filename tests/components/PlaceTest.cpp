@@ -3,6 +3,7 @@
 #include "components/Place.h"
 
 #include "platform/FileHiveStore.h"
+#include "platform/FileIo.h"
 #include "platform/Registry.h"
 #include "tests/fakes/FakeHiveStore.h"
 #include "tests/fakes/FakeWindowPlacement.h"
@@ -50,6 +51,7 @@ class PlaceTest : public testing::Test {
 
     TFakeHiveStore Hives;
     TFakeWindowPlacement Window;
+    TPosixFiles Files;
 };
 
 TEST_F(PlaceTest, CreatedForAFormNamedAfterItsCaption) {
@@ -188,7 +190,7 @@ TEST_F(PlaceTest, FolderThatTakesNoWritingStoresNothingSilently) {
     const std::string Folder = Dir.File("zivevide");
     RegistryTest::TUnwritableFolder Locked(Folder, {});
     if (!Locked.Ready()) GTEST_SKIP() << "cannot make a read-only folder here";
-    TFileHiveStore Store(Folder);
+    TFileHiveStore Store(Files, Folder);
     TPlace Place(Window, Store, "Zivevide 2");
     EXPECT_NO_THROW(Place.SavePlacement());
     EXPECT_FALSE(Place.RestorePlacement());
@@ -197,7 +199,7 @@ TEST_F(PlaceTest, FolderThatTakesNoWritingStoresNothingSilently) {
 
 TEST_F(PlaceTest, StoredInTheMachineHiveFile) {
     RegistryTest::TTempDir Dir;
-    TFileHiveStore Store(Dir.File("zivevide"));
+    TFileHiveStore Store(Files, Dir.File("zivevide"));
     Window.Current = {44, 0, SW_SHOWNORMAL, {-1, -1}, {-1, -1}, {191, 140, 1063, 723}};
     TPlace(Window, Store, "Zivevide 2").SavePlacement();
     EXPECT_EQ(RegistryTest::ReadBytes(Dir.File("zivevide/system.reg")),

@@ -16,8 +16,10 @@
 #include "tests/fakes/FakeSaveDialog.h"
 #include "tests/fakes/FakeUrlDownload.h"
 #include "tests/fakes/FakeVersionResources.h"
-#include "tests/fakes/FakeTrayIcon.h"
 #include "tests/fakes/FakeWindowMessages.h"
+#include "tests/fakes/FakeHiveStore.h"
+#include "tests/fakes/FakeTrayIcon.h"
+#include "tests/fakes/FakeWindowPlacement.h"
 #include "tests/fakes/ScriptedDialogs.h"
 
 #include <string>
@@ -85,6 +87,12 @@ struct TFakeServices {
     Platform::TClipboard* RealClipboard = nullptr;
     Platform::TWindowMessages* RealWindows = nullptr;
     Platform::TUrlDownload* RealUrlDownload = nullptr;
+    TFakeHiveStore FakeHives;
+    TFakeWindowPlacements FakePlacements;
+    /// The hives and the placement service the bundle hands out: the fakes above unless a test puts
+    /// real ones here.
+    Platform::THiveStore* Hives = &FakeHives;
+    Platform::TWindowPlacements* Placements = &FakePlacements;
 
     TServices Bundle() {
         return TServices{.Dialogs = Dialogs,
@@ -101,6 +109,8 @@ struct TFakeServices {
                          .UrlDownload = RealUrlDownload ? *RealUrlDownload : UrlDownload,
                          .Clipboard = RealClipboard ? *RealClipboard : Clipboard,
                          .Windows = RealWindows ? *RealWindows : Windows,
+                         .Hives = *Hives,
+                         .Placements = *Placements,
                          .UpdateUrl = UpdateUrl};
     }
 };

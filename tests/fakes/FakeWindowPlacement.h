@@ -1,9 +1,11 @@
 // A window's placement in memory: what the window reports, whether it is shown, and every placement
-// applied to it.
+// applied to it; and a placement service that hands every window that one placement.
 #pragma once
 
 #include "platform/WindowPlacement.h"
+#include "platform/WindowPlacements.h"
 
+#include <memory>
 #include <vector>
 
 class TFakeWindowPlacement final : public Platform::TWindowPlacement {
@@ -30,4 +32,30 @@ class TFakeWindowPlacement final : public Platform::TWindowPlacement {
     }
 
     bool IsWindowVisible() override { return Visible; }
+};
+
+/// The placement service of a test: every window gets Window.
+class TFakeWindowPlacements final : public Platform::TWindowPlacements {
+  public:
+    TFakeWindowPlacement Window;
+
+    std::unique_ptr<Platform::TWindowPlacement> ForWindow(QWidget&) override {
+        return std::make_unique<TShared>(Window);
+    }
+
+  private:
+    class TShared final : public Platform::TWindowPlacement {
+      public:
+        explicit TShared(TFakeWindowPlacement& Window) : m_window(Window) {}
+        bool GetWindowPlacement(Platform::WINDOWPLACEMENT& P) override {
+            return m_window.GetWindowPlacement(P);
+        }
+        bool SetWindowPlacement(const Platform::WINDOWPLACEMENT& P) override {
+            return m_window.SetWindowPlacement(P);
+        }
+        bool IsWindowVisible() override { return m_window.IsWindowVisible(); }
+
+      private:
+        TFakeWindowPlacement& m_window;
+    };
 };

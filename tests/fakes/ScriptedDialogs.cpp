@@ -23,6 +23,14 @@ void TScriptedDialogs::ExpectBeep() {
     m_expected.push_back({TKind::Beep, {}, {}});
 }
 
+void TScriptedDialogs::ExpectFontDialog(const QFont& Font, const QColor& Colour) {
+    m_expected.push_back({TKind::FontDialog, {}, {}, TMsgButtons::YesNo, IDOK, false, {}, {}, Font, Colour});
+}
+
+void TScriptedDialogs::ExpectFontDialogCancelled() {
+    m_expected.push_back({TKind::FontDialog, {}, {}, TMsgButtons::YesNo, IDCANCEL, false, {}, {}});
+}
+
 QStringList TScriptedDialogs::Leftovers() const {
     QStringList Result;
     for (const TExpected& E : m_expected)
@@ -36,7 +44,7 @@ void TScriptedDialogs::Reset() {
 }
 
 QString TScriptedDialogs::Describe(TKind Kind, const QString& Caption, const QString& Text) {
-    static const char* const Names[] = {"message box", "message", "error", "prompt", "beep", "information"};
+    static const char* const Names[] = {"message box", "message", "error", "prompt", "beep", "information", "font dialog"};
     return QStringLiteral("%1 \"%2\": \"%3\"")
         .arg(QLatin1String(Names[static_cast<int>(Kind)]), Caption, Text);
 }
@@ -106,4 +114,15 @@ void TScriptedDialogs::ExpectInformation(const QString& Text) {
 void TScriptedDialogs::ShowInformation(const QString& Text) {
     TExpected Next;
     Take({TKind::ShowInformation, QStringLiteral("Information"), Text, TMsgButtons::YesNo, IDOK, false, {}, {}}, &Next);
+}
+bool TScriptedDialogs::ChooseFont(QFont& Font, QColor& Colour) {
+    SeedFont = Font;
+    SeedColour = Colour;
+    TExpected Next;
+    if (!Take({TKind::FontDialog, {}, {}, TMsgButtons::YesNo, IDOK, false, {}, {}}, &Next) ||
+        Next.Answer != IDOK)
+        return false;
+    Font = Next.Font;
+    Colour = Next.Colour;
+    return true;
 }

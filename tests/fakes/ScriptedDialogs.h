@@ -5,6 +5,8 @@
 
 #include "app/Dialogs.h"
 
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +15,7 @@
 
 class TScriptedDialogs final : public TDialogs {
   public:
-    enum class TKind { MessageBox, ShowMessage, ShowError, InputQuery, Beep, ShowInformation };
+    enum class TKind { MessageBox, ShowMessage, ShowError, InputQuery, Beep, ShowInformation, FontDialog };
 
     /// Expects a message box with this caption, text and button set, owned by the main window or
     /// (OwnedByApplication) by the application, and answers it with Answer.
@@ -31,6 +33,14 @@ class TScriptedDialogs final : public TDialogs {
     void ExpectBeep();
     /// Expects the information message showing Text.
     void ExpectInformation(const QString& Text);
+    /// Expects the font dialog and answers it with Font and Colour, as a user who chose them and pressed OK.
+    void ExpectFontDialog(const QFont& Font, const QColor& Colour);
+    /// Expects the font dialog and cancels it.
+    void ExpectFontDialogCancelled();
+
+    /// The font and colour the last font dialog was seeded with.
+    QFont SeedFont;
+    QColor SeedColour;
 
     /// Failures so far: unexpected or mismatched dialogs.
     const QStringList& Failures() const { return m_failures; }
@@ -45,6 +55,7 @@ class TScriptedDialogs final : public TDialogs {
     bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override;
     void Beep() override;
     void ShowInformation(const QString& Text) override;
+    bool ChooseFont(QFont& Font, QColor& Colour) override;
 
   private:
     struct TExpected {
@@ -57,6 +68,8 @@ class TScriptedDialogs final : public TDialogs {
         // For a prompt: the entry it starts with, and the answer (none: Cancel).
         QString Initial{};
         std::optional<QString> Entry{};
+        QFont Font{};
+        QColor Colour{};
     };
     static QString Describe(TKind Kind, const QString& Caption, const QString& Text);
     // Takes the next expectation if it matches; otherwise records the failure and returns false.

@@ -1,9 +1,11 @@
 // The hives as files: where they live, their modes, a hand-edited file kept whole, and folders and
 // disks that take no writing.
 #include "platform/FileHiveStore.h"
+#include "platform/FileIo.h"
 #include "platform/FontRecord.h"
 #include "platform/Registry.h"
 
+#include "tests/fakes/FakeFiles.h"
 #include "tests/platform/RegistryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,8 @@ namespace {
 
 using namespace Platform;
 using namespace RegistryTest;
+
+TPosixFiles Files;
 
 // Sets an environment variable for the life of the object.
 class TEnvironment {
@@ -58,7 +62,7 @@ TEST(FileHiveStore, DefaultFolderFollowsTheConfigurationHome) {
 }
 
 TEST(FileHiveStore, EachRootHasItsFile) {
-    TFileHiveStore Store("/cfg/zivevide/");
+    TFileHiveStore Store(Files, "/cfg/zivevide/");
     EXPECT_EQ(Store.HivePath(HKEY_CURRENT_USER), "/cfg/zivevide/user.reg");
     EXPECT_EQ(Store.HivePath(HKEY_LOCAL_MACHINE), "/cfg/zivevide/system.reg");
     EXPECT_EQ(Store.HivePath(0x80000003), "");
@@ -69,7 +73,7 @@ TEST(FileHiveStore, EachRootHasItsFile) {
 TEST(FileHiveStore, FirstSaveMakesAPrivateFolderAndFile) {
     TTempDir Dir;
     const std::string Folder = Dir.File("config/zivevide");
-    TFileHiveStore Store(Folder);
+    TFileHiveStore Store(Files, Folder);
     EXPECT_EQ(Store.Load(HKEY_LOCAL_MACHINE).State, THiveText::TState::Missing);
     EXPECT_TRUE(Store.CheckWritable(HKEY_LOCAL_MACHINE).Ok);
     EXPECT_FALSE(std::filesystem::exists(Dir.File("config"))); // checking creates nothing
@@ -94,7 +98,7 @@ TEST(FileHiveStore, ReplacedHiveKeepsItsMode) {
     TTempDir Dir;
     WriteBytes(Dir.File("user.reg"), "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n");
     ::chmod(Dir.File("user.reg").c_str(), 0640);
-    TFileHiveStore Store(Dir.Path());
+    TFileHiveStore Store(Files, Dir.Path());
     ASSERT_TRUE(Store.Save(HKEY_CURRENT_USER, "REGEDIT4\n").Ok);
     EXPECT_EQ(ReadBytes(Dir.File("user.reg")), "REGEDIT4\n");
     EXPECT_EQ(FileMode(Dir.File("user.reg")), 0640u);
@@ -103,7 +107,7 @@ TEST(FileHiveStore, ReplacedHiveKeepsItsMode) {
 TEST(FileHiveStore, HandEditedHiveKeepsEverythingItHolds) {
     TTempDir Dir;
     WriteBytes(Dir.File("user.reg"), Fixture("hand_edited.reg"));
-    TFileHiveStore Store(Dir.Path());
+    TFileHiveStore Store(Files, Dir.Path());
     TRegistry Reg(Store);
     ASSERT_TRUE(Reg.OpenKey("Software\\QXV\\Diziravu", false));
     EXPECT_EQ(Reg.GetDataType("Theme"), TRegDataType::rdString);
@@ -126,7 +130,7 @@ TEST(FileHiveStore, UnparsableHiveIsNeverReplaced) {
     TTempDir Dir;
     const std::string Damaged = Fixture("hand_edited.reg") + "\"Broken\"=hex:1,2,3,\\\r\n";
     WriteBytes(Dir.File("user.reg"), Damaged);
-    TFileHiveStore Store(Dir.Path());
+    TFileHiveStore Store(Files, Dir.Path());
     TRegistry Reg(Store);
     EXPECT_FALSE(Reg.OpenKey("Software\\QXV\\Diziravu", true));
     EXPECT_FALSE(WriteFontRecord(Reg, "Software\\QXV\\Diziravu", "Font", {}));
@@ -140,7 +144,7 @@ TEST(FileHiveStore, FolderThatTakesNoWritingOpensNoKey) {
                              "\"Placement\"=hex:2c,00,00,00\n";
     TUnwritableFolder Folder(Dir.File("zivevide"), {{"system.reg", Hive}});
     if (!Folder.Ready()) GTEST_SKIP() << "cannot make a read-only folder here";
-    TFileHiveStore Store(Dir.File("zivevide"));
+    TFileHiveStore Store(Files, Dir.File("zivevide"));
     EXPECT_FALSE(Store.CheckWritable(HKEY_LOCAL_MACHINE).Ok);
     EXPECT_FALSE(Store.CheckWritable(HKEY_CURRENT_USER).Ok);
     EXPECT_FALSE(Store.Save(HKEY_CURRENT_USER, "REGEDIT4\n").Ok);
@@ -155,7 +159,7 @@ TEST(FileHiveStore, FolderThatTakesNoWritingOpensNoKey) {
 TEST(FileHiveStore, FolderBelowAFileTakesNoWriting) {
     TTempDir Dir;
     WriteBytes(Dir.File("plain"), "");
-    TFileHiveStore Store(Dir.File("plain/zivevide"));
+    TFileHiveStore Store(Files, Dir.File("plain/zivevide"));
     EXPECT_FALSE(Store.CheckWritable(HKEY_CURRENT_USER).Ok);
     EXPECT_FALSE(Store.Save(HKEY_CURRENT_USER, "REGEDIT4\n").Ok);
     EXPECT_EQ(Store.Load(HKEY_CURRENT_USER).State, THiveText::TState::Failed);
@@ -167,7 +171,7 @@ TEST(FileHiveStore, ReadOnlyHiveFileIsNotReplaced) {
     TTempDir Dir;
     WriteBytes(Dir.File("user.reg"), "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n");
     ::chmod(Dir.File("user.reg").c_str(), 0400);
-    TFileHiveStore Store(Dir.Path());
+    TFileHiveStore Store(Files, Dir.Path());
     TRegistry Reg(Store);
     EXPECT_FALSE(Reg.OpenKey("K", true));
     EXPECT_EQ(ReadBytes(Dir.File("user.reg")), "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n");
@@ -184,7 +188,7 @@ TEST(FileHiveStore, FullDiskFailsTheWriteAndKeepsTheHive) {
     } Unmount{Folder};
     const std::string Hive = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\QXV\\Diziravu]\n";
     WriteBytes(Folder + "/user.reg", Hive);
-    TFileHiveStore Store(Folder);
+    TFileHiveStore Store(Files, Folder);
     TRegistry Reg(Store);
     ASSERT_TRUE(Reg.OpenKey("Software\\QXV\\Diziravu", true));
     const std::string Big(16 * 1024, '\x5a');
@@ -193,6 +197,26 @@ TEST(FileHiveStore, FullDiskFailsTheWriteAndKeepsTheHive) {
     EXPECT_EQ(ReadBytes(Folder + "/user.reg"), Hive);
     EXPECT_EQ(
         std::distance(std::filesystem::directory_iterator(Folder), std::filesystem::directory_iterator()), 1);
+}
+
+// The hives are read and written through the files service: a replace that fails there fails the value's
+// write, and the hive the service holds stays as it was.
+TEST(FileHiveStore, ReadsAndWritesThroughTheFilesService) {
+    TTempDir Dir;
+    TFakeFiles Fake;
+    const std::string Hive = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\QXV\\Diziravu]\n";
+    Fake.Files[Dir.File("user.reg")] = Hive;
+    TFileHiveStore Store(Fake, Dir.Path());
+    TRegistry Reg(Store);
+    ASSERT_TRUE(Reg.OpenKey("Software\\QXV\\Diziravu", false));
+    Fake.FailReplace = ENOSPC;
+    Fake.ReplaceFailsWhileWriting = true;
+    EXPECT_EQ(MessageOf([&] { Reg.WriteBinaryData("Font", "\x01", 1); }), "Failed to set data for 'Font'");
+    EXPECT_EQ(Fake.Files[Dir.File("user.reg")], Hive);
+    Fake.FailReplace = 0;
+    Reg.WriteBinaryData("Font", "\x01", 1);
+    EXPECT_EQ(Fake.Files[Dir.File("user.reg")], Hive + "\"Font\"=hex:01\n");
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("user.reg"))); // nothing reached the disk
 }
 
 } // namespace

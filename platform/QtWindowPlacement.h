@@ -1,0 +1,37 @@
+// A Qt window's placement over the 44-byte record: the show state, the normal rectangle and the
+// maximised position. Rectangle and position are the window's inner area as Qt places it: the frame
+// belongs to the window manager, and its size is known only once the window is shown. X11 keeps no
+// position for a minimised window, so that one is reported as unknown (-1, -1), as is the maximised
+// position of a window that is not maximised.
+#pragma once
+
+#include "platform/WindowPlacements.h"
+
+class QWidget;
+
+namespace Platform {
+
+class TQtWindowPlacement final : public TWindowPlacement {
+  public:
+    /// The placement of Window, which must outlive this object.
+    explicit TQtWindowPlacement(QWidget& Window);
+
+    bool GetWindowPlacement(WINDOWPLACEMENT& Placement) override;
+    /// A hidden window takes the placement now and shows it in that state when it is next shown; the
+    /// window manager chooses where minimised and maximised windows go, so their positions are not
+    /// applied. Show commands other than the minimising ones and SW_SHOWMAXIMIZED give the normal
+    /// state. An empty normal rectangle gives the window its minimum size.
+    bool SetWindowPlacement(const WINDOWPLACEMENT& Placement) override;
+    bool IsWindowVisible() override;
+
+  private:
+    QWidget& m_window;
+};
+
+/// Hands out TQtWindowPlacement objects.
+class TQtWindowPlacements final : public TWindowPlacements {
+  public:
+    std::unique_ptr<TWindowPlacement> ForWindow(QWidget& Window) override;
+};
+
+} // namespace Platform
