@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-QPixmap LogoPixmap() {
+QPixmap DrawLogo() {
     QPixmap Logo(148, 23);
     Logo.fill(Qt::transparent);
     QPainter P(&Logo);
@@ -22,6 +22,11 @@ QPixmap LogoPixmap() {
     P.drawText(QRect(2 + QFontMetrics(F).horizontalAdvance(Name), 0, 60, 23),
                Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("2"));
     return Logo;
+}
+
+QPixmap LogoPixmap() {
+    QPixmap Rendered(QStringLiteral(":/zivevide/logo.png"));
+    return Rendered.isNull() ? DrawLogo() : Rendered;
 }
 
 QIcon ProgramIcon() {

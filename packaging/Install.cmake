@@ -4,13 +4,17 @@
 include(GNUInstallDirs)
 
 add_executable(zivevide-icons ${CMAKE_CURRENT_LIST_DIR}/IconPngs.cpp)
-target_link_libraries(zivevide-icons PRIVATE zv_app)
+target_link_libraries(zivevide-icons PRIVATE zv_artwork)
 set(ZV_ICON_DIR ${CMAKE_BINARY_DIR}/icons/hicolor)
-add_custom_command(OUTPUT ${ZV_ICON_DIR}/48x48/apps/zivevide.png
-                   COMMAND zivevide-icons ${ZV_ICON_DIR}
+set(ZV_LOGO ${CMAKE_CURRENT_BINARY_DIR}/rendered/logo.png)
+add_custom_command(OUTPUT ${ZV_ICON_DIR}/48x48/apps/zivevide.png ${ZV_LOGO}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/rendered
+                   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:zivevide-icons> ${ZV_ICON_DIR} ${ZV_LOGO}
                    DEPENDS zivevide-icons
-                   COMMENT "Rendering the program icon")
+                   COMMENT "Rendering the program icon and logo")
 add_custom_target(zivevide-icon-pngs ALL DEPENDS ${ZV_ICON_DIR}/48x48/apps/zivevide.png)
+# The program shows the rendered logo: drawing it would load a bold italic face at every start.
+qt_add_resources(zivevide "rendered" PREFIX "/zivevide" BASE ${CMAKE_CURRENT_BINARY_DIR}/rendered FILES ${ZV_LOGO})
 
 install(TARGETS zivevide RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/zivevide.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

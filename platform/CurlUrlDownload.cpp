@@ -4,12 +4,46 @@
 
 #include <cctype>
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <type_traits>
 
 namespace Platform {
 namespace {
+
+// libcurl and the thirty libraries it brings along (TLS, LDAP, Kerberos, SSH, ...) are loaded when the
+// first download starts, not with the program: they would cost every start-up a good part of its time
+// for a command that is rarely used. Only the header's types and constants are compiled in.
+struct TCurlApi {
+    CURLcode (*GlobalInit)(long) = nullptr;
+    CURL* (*EasyInit)() = nullptr;
+    void (*EasyCleanup)(CURL*) = nullptr;
+    CURLcode (*EasySetopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*EasyPerform)(CURL*) = nullptr;
+    CURLcode (*EasyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
+};
+
+// The library, loaded and initialised once; null when it cannot be loaded.
+const TCurlApi* Curl() {
+    static const TCurlApi* Api = [] () -> const TCurlApi* {
+        void* Library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!Library) return nullptr;
+        static TCurlApi Loaded;
+        auto Get = [Library](auto& Function, const char* Name) {
+            Function = reinterpret_cast<std::remove_reference_t<decltype(Function)>>(::dlsym(Library, Name));
+            return Function != nullptr;
+        };
+        if (!Get(Loaded.GlobalInit, "curl_global_init") || !Get(Loaded.EasyInit, "curl_easy_init") ||
+            !Get(Loaded.EasyCleanup, "curl_easy_cleanup") || !Get(Loaded.EasySetopt, "curl_easy_setopt") ||
+            !Get(Loaded.EasyPerform, "curl_easy_perform") || !Get(Loaded.EasyGetinfo, "curl_easy_getinfo"))
+            return nullptr;
+        if (Loaded.GlobalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+        return &Loaded;
+    }();
+    return Api;
+}
 
 // The body as it arrives, held in memory up to the limit: the file is written only once it is whole.
 struct TSink {
@@ -55,7 +89,7 @@ bool StartsWithNoCase(const std::string& Text, std::string_view Head) {
 }
 
 struct TCurlFree {
-    void operator()(CURL* Handle) const { curl_easy_cleanup(Handle); }
+    void operator()(CURL* Handle) const { Curl()->EasyCleanup(Handle); }
 };
 
 constexpr const char* Protocols = "http,https";
@@ -63,40 +97,40 @@ constexpr const char* Protocols = "http,https";
 } // namespace
 
 std::int32_t TCurlUrlDownload::URLDownloadToFile(const std::string& Url, const std::string& FileName) {
-    static std::once_flag Initialised;
-    std::call_once(Initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    const TCurlApi* Api = Curl();
+    if (!Api) return DownloadResult::CannotConnect; // no HTTP library on this system
 
     // Only the web; libcurl would also read local files and speak many other protocols.
     if (!StartsWithNoCase(Url, "http://") && !StartsWithNoCase(Url, "https://"))
         return DownloadResult::UnknownProtocol;
 
-    const std::unique_ptr<CURL, TCurlFree> Handle(curl_easy_init());
+    const std::unique_ptr<CURL, TCurlFree> Handle(Api->EasyInit());
     if (!Handle) return DownloadResult::OutOfMemory;
     CURL* H = Handle.get();
     TSink Sink;
     Sink.Limit = m_options.MaxBytes;
-    curl_easy_setopt(H, CURLOPT_URL, Url.c_str());
-    curl_easy_setopt(H, CURLOPT_WRITEFUNCTION, &TakeBody);
-    curl_easy_setopt(H, CURLOPT_WRITEDATA, &Sink);
-    curl_easy_setopt(H, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(H, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_options.ConnectTimeout.count()));
-    curl_easy_setopt(H, CURLOPT_TIMEOUT_MS, static_cast<long>(m_options.TotalTimeout.count()));
-    curl_easy_setopt(H, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(H, CURLOPT_MAXREDIRS, m_options.MaxRedirects);
-    curl_easy_setopt(H, CURLOPT_USERAGENT, "Zivevide/2");
+    Api->EasySetopt(H, CURLOPT_URL, Url.c_str());
+    Api->EasySetopt(H, CURLOPT_WRITEFUNCTION, &TakeBody);
+    Api->EasySetopt(H, CURLOPT_WRITEDATA, &Sink);
+    Api->EasySetopt(H, CURLOPT_NOSIGNAL, 1L);
+    Api->EasySetopt(H, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_options.ConnectTimeout.count()));
+    Api->EasySetopt(H, CURLOPT_TIMEOUT_MS, static_cast<long>(m_options.TotalTimeout.count()));
+    Api->EasySetopt(H, CURLOPT_FOLLOWLOCATION, 1L);
+    Api->EasySetopt(H, CURLOPT_MAXREDIRS, m_options.MaxRedirects);
+    Api->EasySetopt(H, CURLOPT_USERAGENT, "Zivevide/2");
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(H, CURLOPT_PROTOCOLS_STR, Protocols);
-    curl_easy_setopt(H, CURLOPT_REDIR_PROTOCOLS_STR, Protocols);
+    Api->EasySetopt(H, CURLOPT_PROTOCOLS_STR, Protocols);
+    Api->EasySetopt(H, CURLOPT_REDIR_PROTOCOLS_STR, Protocols);
 #else
     (void)Protocols;
-    curl_easy_setopt(H, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl_easy_setopt(H, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    Api->EasySetopt(H, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    Api->EasySetopt(H, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
 
-    const CURLcode Code = curl_easy_perform(H);
+    const CURLcode Code = Api->EasyPerform(H);
     if (Code != CURLE_OK) return ResultOf(Code);
     long Status = 0;
-    curl_easy_getinfo(H, CURLINFO_RESPONSE_CODE, &Status);
+    Api->EasyGetinfo(H, CURLINFO_RESPONSE_CODE, &Status);
     if (Status == 404 || Status == 410) return DownloadResult::NotFound;
     if (Status >= 400) return DownloadResult::DownloadFailure;
     // A temporary file beside the target, flushed and renamed over it.
