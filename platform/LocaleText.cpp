@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <langinfo.h>
+#include <thread>
 #include <unordered_set>
 
 namespace Platform {
@@ -291,6 +292,70 @@ void TLocale::AppendTextKeyIgnoreCase(std::string_view Text, std::string& Out) c
             return;
         }
         m_keyScratch.resize(static_cast<std::size_t>(Len));
+    }
+}
+
+namespace {
+
+// Appends the keys of Texts[From, To) to Out with Collator, recording each end: the work of one thread.
+void KeysOfRange(UCollator* Collator, const std::vector<std::string_view>& Texts, std::size_t From,
+                 std::size_t To, std::string& Out, std::vector<std::size_t>& Ends) {
+    std::u16string Wide;
+    std::vector<uint8_t> Key(256);
+    for (std::size_t I = From; I < To; ++I) {
+        Utf8ToUtf16(Texts[I], Wide);
+        for (;;) {
+            const int32_t Len = ucol_getSortKey(Collator, Wide.data(), static_cast<int32_t>(Wide.size()), Key.data(),
+                                                static_cast<int32_t>(Key.size()));
+            if (Len <= static_cast<int32_t>(Key.size())) {
+                Out.append(reinterpret_cast<const char*>(Key.data()), Len > 0 ? static_cast<std::size_t>(Len) - 1 : 0);
+                break;
+            }
+            Key.resize(static_cast<std::size_t>(Len));
+        }
+        Ends.push_back(Out.size());
+    }
+}
+
+} // namespace
+
+void TLocale::AppendTextKeysIgnoreCase(const std::vector<std::string_view>& Texts, std::string& Out,
+                                       std::vector<std::size_t>& Ends) const {
+    // Below a few thousand texts, or for a code page with its own (unshared) converter, one thread.
+    const unsigned Processors = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+    if (!m_isUtf8 || Processors == 1 || Texts.size() < 4096) {
+        for (std::string_view Text : Texts) {
+            AppendTextKeyIgnoreCase(Text, Out);
+            Ends.push_back(Out.size());
+        }
+        return;
+    }
+    // A collator serves one thread at a time: each helper thread works with a copy of its own.
+    struct TPart {
+        std::unique_ptr<UCollator, TCollatorCloser> Collator;
+        std::string Keys;
+        std::vector<std::size_t> Ends;
+    };
+    std::vector<TPart> Parts(Processors);
+    for (std::size_t P = 1; P < Processors; ++P) {
+        UErrorCode Status = U_ZERO_ERROR;
+        Parts[P].Collator.reset(ucol_clone(m_collator.get(), &Status));
+        if (U_FAILURE(Status)) throw Exception(std::string("Cannot copy the collator: ") + u_errorName(Status));
+    }
+    const std::size_t Share = (Texts.size() + Processors - 1) / Processors;
+    std::vector<std::thread> Helpers;
+    for (std::size_t P = 1; P < Processors; ++P) {
+        Helpers.emplace_back([&Parts, &Texts, P, Share] {
+            KeysOfRange(Parts[P].Collator.get(), Texts, std::min(Texts.size(), P * Share),
+                        std::min(Texts.size(), (P + 1) * Share), Parts[P].Keys, Parts[P].Ends);
+        });
+    }
+    KeysOfRange(m_collator.get(), Texts, 0, std::min(Texts.size(), Share), Parts[0].Keys, Parts[0].Ends);
+    for (std::thread& Helper : Helpers) Helper.join();
+    for (TPart& Part : Parts) {
+        const std::size_t Base = Out.size();
+        Out += Part.Keys;
+        for (std::size_t End : Part.Ends) Ends.push_back(Base + End);
     }
 }
 

@@ -34,6 +34,10 @@ public:
     std::string TextKeyIgnoreCase(std::string_view Text) const;
     /// Appends the key of Text to Out.
     void AppendTextKeyIgnoreCase(std::string_view Text, std::string& Out) const;
+    /// Appends the keys of all Texts to Out, one after another, and the end of each in Out to Ends.
+    /// Many texts are shared out among the processors; the result is the same as one call each.
+    void AppendTextKeysIgnoreCase(const std::vector<std::string_view>& Texts, std::string& Out,
+                                  std::vector<std::size_t>& Ends) const;
 
     /// Sorts Items by CompareTextIgnoreCase and keeps the first of each run of equal texts.
     void SortUniqueIgnoreCase(std::vector<std::string>& Items) const;

@@ -172,6 +172,9 @@ struct TStoreData {
     bool Resolved = false;
     // Headers whose listed name matched no line when last resolved.
     std::size_t Unresolved = 0;
+    // While a file is read, candidates are taken without their keys, which are made all at once when
+    // the reading is done (on every processor: they are most of the time a large store takes to open).
+    bool DeferKeys = false;
 
     std::string_view Line(std::size_t I) const { return {Refs[I].Data, Refs[I].Size}; }
 };
@@ -296,6 +299,7 @@ void TIniFile32::ReserveFor(std::size_t Bytes) {
 
 void TIniFile32::LoadFile() {
     ClearLinesAndIndex();
+    m_d->DeferKeys = true;
     TSplit Split;
     Platform::FileBytes Bytes;
     // The lines are split and indexed piece by piece as the file arrives, while each piece is fresh in
@@ -307,12 +311,20 @@ void TIniFile32::LoadFile() {
     if (E) throw EFOpenError("Cannot open file \"" + m_fileName + "\". " + Platform::SystemErrorText(E));
     SplitMore(Split, Bytes.Data.get(), Bytes.Size, true);
     m_d->FileText = std::move(Bytes.Data);
-    DecryptIfMarked();
+    try {
+        DecryptIfMarked();
+    } catch (...) {
+        MakeDeferredKeys(); // the lines read stay usable
+        RebuildFirstByKey();
+        throw;
+    }
+    MakeDeferredKeys();
     RebuildFirstByKey();
 }
 
 void TIniFile32::LoadText(std::string_view Text) {
     ClearLinesAndIndex();
+    m_d->DeferKeys = true;
     ReserveFor(Text.size());
     Platform::TextBuffer Copy = Platform::AllocateTextBuffer(Text.size() + 1);
     std::memcpy(Copy.get(), Text.data(), Text.size());
@@ -320,7 +332,14 @@ void TIniFile32::LoadText(std::string_view Text) {
     TSplit Split;
     SplitMore(Split, Copy.get(), Text.size(), true);
     m_d->FileText = std::move(Copy);
-    DecryptIfMarked();
+    try {
+        DecryptIfMarked();
+    } catch (...) {
+        MakeDeferredKeys(); // the lines read stay usable
+        RebuildFirstByKey();
+        throw;
+    }
+    MakeDeferredKeys();
     RebuildFirstByKey();
 }
 
@@ -430,7 +449,29 @@ void TIniFile32::IndexLastLine(std::size_t I) {
     auto First = L.empty() ? 0 : static_cast<unsigned char>(L[0]);
     if (First > 32 && First != '[' && First < 127) return;
     if (IsSectionHeader(L)) m_d->Headers.push_back(MakeHeader(I));
-    if (MayEqualBracketed(L)) m_d->Candidates.push_back(MakeCandidate(I));
+    if (!MayEqualBracketed(L)) return;
+    if (m_d->DeferKeys)
+        m_d->Candidates.push_back({I, 0, 0, 0});
+    else
+        m_d->Candidates.push_back(MakeCandidate(I));
+}
+
+void TIniFile32::MakeDeferredKeys() {
+    m_d->DeferKeys = false;
+    std::vector<std::string_view> Texts;
+    Texts.reserve(m_d->Candidates.size());
+    for (const TCandidate& C : m_d->Candidates) Texts.push_back(Line(C.Pos));
+    std::vector<std::size_t> Ends;
+    m_d->Keys.clear();
+    m_locale.AppendTextKeysIgnoreCase(Texts, m_d->Keys, Ends);
+    std::size_t Start = 0;
+    for (std::size_t I = 0; I < m_d->Candidates.size(); ++I) {
+        TCandidate& C = m_d->Candidates[I];
+        C.KeyOffset = Start;
+        C.KeySize = Ends[I] - Start;
+        C.Hash = std::hash<std::string_view>{}(KeyOf(C));
+        Start = Ends[I];
+    }
 }
 
 std::size_t TIniFile32::FindKey(std::string_view Key, std::size_t Hash) const {

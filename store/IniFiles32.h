@@ -179,6 +179,8 @@ private:
     void RebuildIndex();
     // Indexes line I, the last one so far.
     void IndexLastLine(std::size_t I);
+    // Makes the keys of the candidates taken while the file was read.
+    void MakeDeferredKeys();
     void RebuildFirstByKey();
     void IndexLine(std::size_t Pos);
     void UnindexLine(std::size_t Pos);

@@ -53,6 +53,28 @@ TEST(LocaleText, CodePageRoundTripKeepsEveryByte) {
     EXPECT_EQ(L().CodePageName(), "UTF-8");
 }
 
+// Many keys at once are shared out among threads, each with a collator of its own: the same bytes as
+// one key at a time, in the same order.
+TEST(LocaleText, ManyKeysAtOnceAreTheKeysOneByOne) {
+    const char* const Pieces[] = {"[", "]", "Work", "work", "\xC3\x84pfel", "\xFF", " ", "\x01", "note ", "\xEF\xBC\xA1"};
+    std::vector<std::string> Texts;
+    for (unsigned I = 0; I < 20000; ++I) {
+        std::string T;
+        for (unsigned J = 0, N = 1 + (I * 7) % 5; J < N; ++J) T += Pieces[(I * 31 + J * 17) % 10];
+        Texts.push_back(T + std::to_string(I % 997));
+    }
+    const std::vector<std::string_view> Views(Texts.begin(), Texts.end());
+    std::string Together;
+    std::vector<std::size_t> Ends;
+    L().AppendTextKeysIgnoreCase(Views, Together, Ends);
+    ASSERT_EQ(Ends.size(), Texts.size());
+    std::size_t Start = 0;
+    for (std::size_t I = 0; I < Texts.size(); ++I) {
+        ASSERT_EQ(Together.substr(Start, Ends[I] - Start), L().TextKeyIgnoreCase(Texts[I])) << I;
+        Start = Ends[I];
+    }
+}
+
 // A code page other than UTF-8 converts through ICU; one ICU does not know fails at once with its name,
 // instead of every later conversion quietly giving empty text.
 TEST(LocaleText, OtherCodePagesAndUnknownOnes) {

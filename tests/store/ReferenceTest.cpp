@@ -75,6 +75,20 @@ void ExpectSameAnswers(const TIniFile32& Fast, const ReferenceStore& Ref, const 
     }
 }
 
+// A store large enough that its keys are made on several threads gives the same answers.
+TEST(StoreAgainstReference, LargeGeneratedStore) {
+    std::mt19937 Rng(11);
+    TempDir Dir;
+    ReferenceStore Ref;
+    while (Ref.Lines.size() < 14000) {
+        TLineList More = GenerateLines(Rng);
+        Ref.Lines.insert(Ref.Lines.end(), More.begin(), More.end());
+    }
+    WriteBytes(Dir.File("s.ini"), CrLf(Ref.Lines));
+    TIniFile32 Fast(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale());
+    ExpectSameAnswers(Fast, Ref, "large store");
+}
+
 TEST(StoreAgainstReference, GeneratedStoresAndRandomChanges) {
     std::mt19937 Rng(7);
     for (int Round = 0; Round < 12; ++Round) {
