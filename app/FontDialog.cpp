@@ -70,6 +70,10 @@ bool ExecFontDialog(QWidget* Parent, QFont& Font, QColor& Colour) {
     Chooser->setSizeGripEnabled(false);
     Chooser->setCurrentFont(Font);
     Chooser->installEventFilter(new TKeysToDialog(Dialog));
+    // Return in its typeface or style list makes the chooser accept by itself, which would only hide it
+    // inside this dialog: its own answer is the dialog's.
+    QObject::connect(Chooser, &QDialog::accepted, &Dialog, &QDialog::accept);
+    QObject::connect(Chooser, &QDialog::rejected, &Dialog, &QDialog::reject);
 
     // The named colours, then one custom colour when the font has or the user picks another, then
     // "Other…", which asks for that custom colour.

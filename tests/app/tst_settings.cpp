@@ -16,6 +16,7 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -469,16 +470,20 @@ class TestSettings : public QObject {
 
     void fontDialog_data() {
         QTest::addColumn<int>("Key");
+        QTest::addColumn<bool>("InList");
         QTest::addColumn<bool>("Accepted");
-        QTest::newRow("OK") << 0 << true;
-        QTest::newRow("Return in the chooser") << int(Qt::Key_Return) << true;
-        QTest::newRow("Escape in the chooser") << int(Qt::Key_Escape) << false;
+        QTest::newRow("OK") << 0 << false << true;
+        QTest::newRow("Return in the chooser") << int(Qt::Key_Return) << false << true;
+        QTest::newRow("Escape in the chooser") << int(Qt::Key_Escape) << false << false;
+        QTest::newRow("Return in the typeface list") << int(Qt::Key_Return) << true << true;
+        QTest::newRow("Escape in the typeface list") << int(Qt::Key_Escape) << true << false;
     }
 
     // The program's font dialog: Qt's font chooser with a colour list, seeded with the font and colour;
     // Return and Escape anywhere in it answer the whole dialog.
     void fontDialog() {
         QFETCH(int, Key);
+        QFETCH(bool, InList);
         QFETCH(bool, Accepted);
         TQtDialogs Dialogs;
         QFont Font(QStringLiteral("DejaVu Sans"));
@@ -491,7 +496,10 @@ class TestSettings : public QObject {
             auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             auto* Chooser = Dialog ? Dialog->findChild<QFontDialog*>(QStringLiteral("FontChooser")) : nullptr;
             auto* Colours = Dialog ? Dialog->findChild<QComboBox*>(QStringLiteral("FontColour")) : nullptr;
-            QWidget* Inside = Chooser ? Chooser->findChild<QLineEdit*>() : nullptr; // one of its fields
+            // One of its fields, or its typeface list, which answers Return by itself.
+            QWidget* Inside = !Chooser ? nullptr
+                              : InList ? static_cast<QWidget*>(Chooser->findChild<QListView*>())
+                                       : Chooser->findChild<QLineEdit*>();
             if (!Dialog || Dialog->objectName() != QStringLiteral("FD") || !Chooser || !Colours || !Inside) {
                 Trouble = QStringLiteral("no font dialog with a font chooser and a colour list");
                 if (Dialog) Dialog->reject();
