@@ -19,6 +19,7 @@ QVariant TLineListModel::data(const QModelIndex& Index, int Role) const {
     if (Line.size() <= kShownBytes) return Platform::AnsiToQString(m_locale, Line);
     // Cut at a character boundary of UTF-8 text; a few bytes more or less do not matter here.
     std::size_t Cut = kShownBytes;
-    while (Cut > 0 && (static_cast<unsigned char>(Line[Cut]) & 0xC0) == 0x80) --Cut;
+    while (Cut > 0 && (static_cast<unsigned char>(Line[Cut]) & 0xC0) == 0x80)
+        --Cut;
     return Platform::AnsiToQString(m_locale, std::string_view(Line).substr(0, Cut)) + QStringLiteral("...");
 }

@@ -14,7 +14,8 @@ class TLineListModel final : public QAbstractListModel {
     Q_OBJECT
 
   public:
-    TLineListModel(const Platform::TLocale& Locale, QObject* Parent) : QAbstractListModel(Parent), m_locale(Locale) {}
+    TLineListModel(const Platform::TLocale& Locale, QObject* Parent)
+        : QAbstractListModel(Parent), m_locale(Locale) {}
 
     /// Rows longer than this many bytes are shown cut (with "..."): no list can show more of one line, and
     /// laying out a pasted megabyte would freeze the window. The row itself keeps the whole text.

@@ -11,9 +11,9 @@
 #include "platform/LocalSocketInstance.h"
 #include "platform/LocaleText.h"
 #include "platform/Log.h"
+#include "platform/QtClipboard.h"
 #include "platform/QtPrinter.h"
 #include "platform/QtSaveDialog.h"
-#include "platform/QtClipboard.h"
 #include "platform/QtTrayIcon.h"
 #include "platform/QtWindowMessages.h"
 #include "platform/QtWindowPlacement.h"
@@ -69,23 +69,24 @@ int main(int argc, char** argv) {
     Platform::TQtWindowMessages Windows(Log);
     Platform::TFileHiveStore Hives(Files, Platform::TFileHiveStore::DefaultFolder());
     Platform::TQtWindowPlacements Placements;
-    TForm1 Form1(ExeName, TServices{.Dialogs = Dialogs,
-                                    .Locale = *Locale,
-                                    .Files = Files,
-                                    .TrayIcon = TrayIcon,
-                                    .Instance = Instance,
-                                    .SessionEnd = SessionEnd,
-                                    .Log = Log,
-                                    .Printer = Printer,
-                                    .Mapi = Mapi,
-                                    .SaveDialog = SaveDialog,
-                                    .VersionResources = VersionResources,
-                                    .UrlDownload = UrlDownload,
-                                    .Clipboard = Clipboard,
-                                    .Windows = Windows,
-                                    .Hives = Hives,
-                                    .Placements = Placements,
-                                    .UpdateUrl = std::string("http://") + ZIVEVIDE_UPDATE_HOST + "/updates.ini"});
+    TForm1 Form1(ExeName,
+                 TServices{.Dialogs = Dialogs,
+                           .Locale = *Locale,
+                           .Files = Files,
+                           .TrayIcon = TrayIcon,
+                           .Instance = Instance,
+                           .SessionEnd = SessionEnd,
+                           .Log = Log,
+                           .Printer = Printer,
+                           .Mapi = Mapi,
+                           .SaveDialog = SaveDialog,
+                           .VersionResources = VersionResources,
+                           .UrlDownload = UrlDownload,
+                           .Clipboard = Clipboard,
+                           .Windows = Windows,
+                           .Hives = Hives,
+                           .Placements = Placements,
+                           .UpdateUrl = std::string("http://") + ZIVEVIDE_UPDATE_HOST + "/updates.ini"});
     Dialogs.SetMainWindow(&Form1);
     SaveDialog.SetParent(&Form1);
     QObject::connect(&Form1, &TForm1::Closed, &App, &QCoreApplication::quit, Qt::QueuedConnection);

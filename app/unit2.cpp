@@ -17,8 +17,8 @@
 #include "ui_unit2.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
@@ -53,8 +53,9 @@ std::string StorePathOf(const std::string& ExeName) {
 }
 
 TForm1::TForm1(std::string ExeName, const TServices& Services, QWidget* Parent)
-    : QWidget(Parent), m_ui(std::make_unique<Ui::TForm1>()), m_services(Services), m_dialogs(Services.Dialogs),
-      m_exeName(std::move(ExeName)), m_groupModel(new TLineListModel(Services.Locale, this)),
+    : QWidget(Parent), m_ui(std::make_unique<Ui::TForm1>()), m_services(Services),
+      m_dialogs(Services.Dialogs), m_exeName(std::move(ExeName)),
+      m_groupModel(new TLineListModel(Services.Locale, this)),
       m_titleModel(new TLineListModel(Services.Locale, this)) {
     m_ui->setupUi(this);
     m_ui->ListBox2->setModel(m_groupModel);
@@ -101,9 +102,13 @@ template <typename F> bool TForm1::Guarded(F&& Handler) {
     return false;
 }
 
-QString TForm1::ToQ(std::string_view Text) const { return Platform::AnsiToQString(m_services.Locale, Text); }
+QString TForm1::ToQ(std::string_view Text) const {
+    return Platform::AnsiToQString(m_services.Locale, Text);
+}
 
-std::string TForm1::FromQ(const QString& Text) const { return Platform::QStringToAnsi(m_services.Locale, Text); }
+std::string TForm1::FromQ(const QString& Text) const {
+    return Platform::QStringToAnsi(m_services.Locale, Text);
+}
 
 void TForm1::ApplyDesignedLook() {
     // Colours of the form: grey text, white lists and fields, the bars in their own colours.
@@ -210,7 +215,8 @@ void TForm1::FormCreate() {
     m_services.Files.RemoveLeftovers(m_storePath);
     TellAboutRescue();
     try {
-        m_store = std::make_unique<TIniFile32>(m_storePath, std::string(), m_services.Files, m_services.Locale);
+        m_store =
+            std::make_unique<TIniFile32>(m_storePath, std::string(), m_services.Files, m_services.Locale);
     } catch (const std::exception& E) {
         m_openError = E.what();
         throw;
@@ -279,7 +285,9 @@ void TForm1::SessionEnd() {
     emit Closed();
 }
 
-std::string TForm1::RescueMarker() const { return m_services.Files.UserDataFolder() + "/rescued"; }
+std::string TForm1::RescueMarker() const {
+    return m_services.Files.UserDataFolder() + "/rescued";
+}
 
 void TForm1::RescueStore(const std::string& Why) {
     Platform::TFiles& Files = m_services.Files;
@@ -290,15 +298,15 @@ void TForm1::RescueStore(const std::string& Why) {
     std::string Text;
     m_store->WriteText([&Text](std::string_view Piece) { Text.append(Piece); });
     const std::string Note = m_storePath + "\n" + Rescue + "\n";
-    if (Files.CreateFolder(Folder) != 0 ||
-        Files.ReplaceFile(Rescue, Platform::OnePiece(Text)).Result != Platform::ReplaceResult::Outcome::Replaced) {
+    if (Files.CreateFolder(Folder) != 0 || Files.ReplaceFile(Rescue, Platform::OnePiece(Text)).Result !=
+                                               Platform::ReplaceResult::Outcome::Replaced) {
         m_services.Log.Warning("The store \"" + m_storePath + "\" could not be written (" + Why +
                                ") and no rescue file could be made in " + Folder + ": its changes are lost");
         return;
     }
     Files.ReplaceFile(RescueMarker(), Platform::OnePiece(Note));
-    m_services.Log.Warning("The store \"" + m_storePath + "\" could not be written (" + Why + "); its notes are in \"" +
-                           Rescue + "\"");
+    m_services.Log.Warning("The store \"" + m_storePath + "\" could not be written (" + Why +
+                           "); its notes are in \"" + Rescue + "\"");
 }
 
 void TForm1::TellAboutRescue() {
@@ -309,9 +317,10 @@ void TForm1::TellAboutRescue() {
     if (Break == std::string::npos || Note.substr(0, Break) != m_storePath) return; // another store's
     const std::string Rescue = Note.substr(Break + 1, Note.find('\n', Break + 1) - Break - 1);
     m_services.Files.RemoveFile(RescueMarker());
-    m_dialogs.ShowMessage(QStringLiteral("When the last session ended, the notes could not be written to \"%1\". "
-                                         "They were saved in \"%2\".")
-                              .arg(ToQ(m_storePath), ToQ(Rescue)));
+    m_dialogs.ShowMessage(
+        QStringLiteral("When the last session ended, the notes could not be written to \"%1\". "
+                       "They were saved in \"%2\".")
+            .arg(ToQ(m_storePath), ToQ(Rescue)));
 }
 
 void TForm1::BringToFront() {
@@ -349,7 +358,8 @@ void TForm1::HintAt(QWidget* Under) {
 
 bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == m_ui->Image2 && Event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton && m_ui->Image2->rect().contains(static_cast<QMouseEvent*>(Event)->position().toPoint())) {
+        static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton &&
+        m_ui->Image2->rect().contains(static_cast<QMouseEvent*>(Event)->position().toPoint())) {
         Guarded([this] { Image2Click(); });
         return true;
     }

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "app/Services.h"
-#include "platform/WindowMessages.h"
 #include "components/Place.h"
 #include "platform/FontRecord.h"
+#include "platform/WindowMessages.h"
 #include "store/IniFiles32.h"
 
 #include <QColor>

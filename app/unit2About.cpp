@@ -23,9 +23,10 @@ void TForm1::Image2Click() {
             "need sometime in the future.";
     Text += std::string(CrLf) + CrLf;
     Text += std::string("LEGAL DISCLAMER") + CrLf;
-    Text += "This software is provided as is, without any warranty, express or implied, including the implied "
-            "warranties of merchantability and fitness for a particular purpose; you hold the author harmless "
-            "from all claims arising from its use.";
+    Text +=
+        "This software is provided as is, without any warranty, express or implied, including the implied "
+        "warranties of merchantability and fitness for a particular purpose; you hold the author harmless "
+        "from all claims arising from its use.";
     Text += std::string(CrLf) + CrLf;
     Text += "If you do not agree with these terms, do not use this program.";
     Text += std::string(CrLf) + CrLf;

@@ -2,8 +2,8 @@
 #include "app/Dialogs.h"
 #include "app/LineListModel.h"
 #include "app/unit2.h"
-#include "platform/QtText.h"
 #include "base/Exception.h"
+#include "platform/QtText.h"
 #include "store/CommaText.h"
 #include "ui_unit2.h"
 
@@ -114,13 +114,14 @@ void TForm1::ListBox1Click() {
         DecodeCommaText(m_store->ReadString(Title, "Data", "No entry"), &Lines);
         SetMemoLines(Lines);
         SetMemoModified(false);
-        m_ui->ComboBox2->setEditText(
-            ToQ(m_store->ReadString(Title, "Group", "NO GROUP")));
+        m_ui->ComboBox2->setEditText(ToQ(m_store->ReadString(Title, "Group", "NO GROUP")));
     } catch (...) {
     }
 }
 
-void TForm1::Button3Click() { SaveJotling(); }
+void TForm1::Button3Click() {
+    SaveJotling();
+}
 
 bool TForm1::SaveJotling() {
     if (!m_store) {

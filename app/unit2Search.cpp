@@ -14,7 +14,7 @@ void TForm1::Button18Click() {
 void TForm1::Button15Click() {
     if (!m_store) return;
     TLineList Found;
-    m_store->Search(FromQ(m_ui->Edit2->text()), m_ui->CheckBox5->isChecked(),
-                    m_ui->CheckBox6->isChecked(), &Found);
+    m_store->Search(FromQ(m_ui->Edit2->text()), m_ui->CheckBox5->isChecked(), m_ui->CheckBox6->isChecked(),
+                    &Found);
     FillTitles(std::move(Found));
 }

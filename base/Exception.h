@@ -6,7 +6,7 @@
 #include <string>
 
 class Exception : public std::runtime_error {
-public:
+  public:
     explicit Exception(const std::string& Message) : std::runtime_error(Message) {}
     /// The message text, as shown to the user.
     std::string Message() const { return what(); }

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     const QIcon Icon = ProgramIcon();
     for (int Size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const QString Folder = QStringLiteral("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[1])).arg(Size);
-        if (!QDir().mkpath(Folder) || !Icon.pixmap(Size, Size).save(Folder + QStringLiteral("/zivevide.png"))) {
+        if (!QDir().mkpath(Folder) ||
+            !Icon.pixmap(Size, Size).save(Folder + QStringLiteral("/zivevide.png"))) {
             std::fprintf(stderr, "zivevide-icons: cannot write the %d pixel icon\n", Size);
             return 1;
         }

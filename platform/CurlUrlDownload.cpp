@@ -27,7 +27,7 @@ struct TCurlApi {
 
 // The library, loaded and initialised once; null when it cannot be loaded.
 const TCurlApi* Curl() {
-    static const TCurlApi* Api = [] () -> const TCurlApi* {
+    static const TCurlApi* Api = []() -> const TCurlApi* {
         void* Library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
         if (!Library) return nullptr;
         static TCurlApi Loaded;

@@ -10,7 +10,7 @@
 namespace Platform {
 
 class TCurlUrlDownload final : public TUrlDownload {
-public:
+  public:
     struct TOptions {
         std::chrono::milliseconds ConnectTimeout{10'000}; ///< to get a connection
         std::chrono::milliseconds TotalTimeout{30'000};   ///< for the whole transfer, connection included
@@ -23,7 +23,7 @@ public:
 
     std::int32_t URLDownloadToFile(const std::string& Url, const std::string& FileName) override;
 
-private:
+  private:
     TOptions m_options;
 };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -103,8 +103,8 @@ std::string TemporaryPrefix(const std::string& Path) {
 int CreateEmptyFile(const std::string& Path) {
     // O_EXCL: a pipe or device that appeared meanwhile is never opened; O_NOFOLLOW with the links
     // resolved first, so a dangling link gets its target.
-    int Fd = ::open(ResolveLinks(Path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                    0600);
+    int Fd = ::open(ResolveLinks(Path).c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (Fd < 0) return errno == EEXIST && KindOf(Path) == FileKind::Regular ? 0 : errno;
     ::close(Fd);
     return 0;
@@ -116,7 +116,7 @@ int ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& On
     if (Fd < 0) return errno;
     struct stat St;
     int StatError = ::fstat(Fd, &St) != 0  ? errno
-                    : S_ISDIR(St.st_mode) ? EISDIR
+                    : S_ISDIR(St.st_mode)  ? EISDIR
                     : !S_ISREG(St.st_mode) ? EINVAL
                                            : 0;
     if (StatError) {
@@ -134,7 +134,8 @@ int ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& On
             Bytes.Data = std::move(Bigger);
             Capacity *= 2;
         }
-        ssize_t N = ::read(Fd, Bytes.Data.get() + Bytes.Size, std::min(Capacity - 1 - Bytes.Size, kReadPiece));
+        ssize_t N =
+            ::read(Fd, Bytes.Data.get() + Bytes.Size, std::min(Capacity - 1 - Bytes.Size, kReadPiece));
         if (N < 0) {
             if (errno == EINTR) continue;
             int E = errno;
@@ -183,7 +184,8 @@ ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, co
         // A replaced file that silently took the temporary file's owner-only mode would lock out the
         // others the user shared it with: a mode that cannot be kept fails the replace.
         const unsigned Mode = St.st_mode & 07777;
-        if ((Calls.Chmod ? Calls.Chmod(Fd, Mode) : ::fchmod(Fd, Mode)) != 0) return Fail(Outcome::CannotCreate);
+        if ((Calls.Chmod ? Calls.Chmod(Fd, Mode) : ::fchmod(Fd, Mode)) != 0)
+            return Fail(Outcome::CannotCreate);
         if (::geteuid() == 0) (void)!::fchown(Fd, St.st_uid, St.st_gid);
     }
     for (std::string_view Chunk = Source(); !Chunk.empty(); Chunk = Source()) {
@@ -214,7 +216,9 @@ TPosixFiles::TPosixFiles(FileSysCalls Calls) : m_calls(std::move(Calls)) {
     ::sigaction(SIGXFSZ, &Ignore, nullptr);
 }
 
-FileKind TPosixFiles::KindOf(const std::string& Path) { return Platform::KindOf(Path); }
+FileKind TPosixFiles::KindOf(const std::string& Path) {
+    return Platform::KindOf(Path);
+}
 
 int TPosixFiles::RemoveLeftovers(const std::string& Path) {
     const std::string Target = ResolveLinks(Path);
@@ -243,15 +247,20 @@ int TPosixFiles::CreateFolder(const std::string& Path) {
     return KindOf(Path) == FileKind::Folder ? 0 : ENOTDIR;
 }
 
-int TPosixFiles::RemoveFile(const std::string& Path) { return ::unlink(Path.c_str()) == 0 ? 0 : errno; }
+int TPosixFiles::RemoveFile(const std::string& Path) {
+    return ::unlink(Path.c_str()) == 0 ? 0 : errno;
+}
 
 std::string TPosixFiles::UserDataFolder() {
-    if (const char* Data = std::getenv("XDG_DATA_HOME"); Data && Data[0] == '/') return std::string(Data) + "/zivevide";
+    if (const char* Data = std::getenv("XDG_DATA_HOME"); Data && Data[0] == '/')
+        return std::string(Data) + "/zivevide";
     const char* Home = std::getenv("HOME");
     return std::string(Home && *Home ? Home : "") + "/.local/share/zivevide";
 }
 
-int TPosixFiles::CreateEmptyFile(const std::string& Path) { return Platform::CreateEmptyFile(Path); }
+int TPosixFiles::CreateEmptyFile(const std::string& Path) {
+    return Platform::CreateEmptyFile(Path);
+}
 
 int TPosixFiles::ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& OnChunk) {
     return Platform::ReadWholeFile(Path, Bytes, OnChunk);

@@ -49,7 +49,7 @@ std::string TemporaryPrefix(const std::string& Path);
 /// The files service on the functions above. Making one also makes a write beyond the file-size limit
 /// fail with an error (EFBIG) instead of ending the process with SIGXFSZ.
 class TPosixFiles final : public TFiles {
-public:
+  public:
     explicit TPosixFiles(FileSysCalls Calls = {});
     FileKind KindOf(const std::string& Path) override;
     int CreateEmptyFile(const std::string& Path) override;
@@ -60,7 +60,7 @@ public:
     int RemoveFile(const std::string& Path) override;
     std::string UserDataFolder() override;
 
-private:
+  private:
     FileSysCalls m_calls;
 };
 

@@ -9,7 +9,7 @@ namespace Platform {
 class TLocale;
 
 class TFileVersionResources final : public TVersionResources {
-public:
+  public:
     /// Text values are converted to 8-bit text by Locale, which must outlive this object.
     explicit TFileVersionResources(const TLocale& Locale) : m_locale(Locale) {}
     std::uint32_t GetFileVersionInfoSize(const std::string& FileName) override;
@@ -17,7 +17,7 @@ public:
     bool VerQueryValue(std::span<std::byte> Block, const std::string& SubBlock, const void*& Value,
                        std::uint32_t& Length) override;
 
-private:
+  private:
     const TLocale& m_locale;
 };
 

@@ -61,7 +61,7 @@ std::string InOutErrorText(int Error);
 enum class FileKind { Missing, Regular, Folder, Other };
 
 class TFiles {
-public:
+  public:
     virtual ~TFiles() = default;
     /// What is at Path, following links (a link whose target is missing gives Missing). Never throws.
     virtual FileKind KindOf(const std::string& Path) = 0;

@@ -54,7 +54,8 @@ QString PrivateRuntimeFolder() {
     } else if (const char* Home = std::getenv("HOME"); Home && *Home) {
         Cache = std::string(Home) + "/.cache";
     } else {
-        throw Exception("No private folder for the single-copy lock: neither XDG_RUNTIME_DIR nor HOME is usable");
+        throw Exception(
+            "No private folder for the single-copy lock: neither XDG_RUNTIME_DIR nor HOME is usable");
     }
     ::mkdir(Cache.c_str(), 0700);
     const std::string Folder = Cache + "/zivevide";
@@ -71,7 +72,9 @@ std::string StoreIdentity(const std::string& StorePath) {
         return Resolved;
     }
     const std::size_t Slash = StorePath.rfind('/');
-    const std::string Folder = Slash == std::string::npos ? "." : Slash == 0 ? "/" : StorePath.substr(0, Slash);
+    const std::string Folder = Slash == std::string::npos ? "."
+                               : Slash == 0               ? "/"
+                                                          : StorePath.substr(0, Slash);
     const std::string Name = Slash == std::string::npos ? StorePath : StorePath.substr(Slash + 1);
     if (char* Real = ::realpath(Folder.c_str(), nullptr)) {
         std::string Resolved = Real;
@@ -83,7 +86,6 @@ std::string StoreIdentity(const std::string& StorePath) {
 
 TLocalSocketInstance::TLocalSocketInstance(const std::string& StorePath, QString Folder)
     : m_storePath(StorePath), m_folder(std::move(Folder)) {}
-
 
 bool TLocalSocketInstance::TryLock() {
     if (m_folder.isEmpty()) m_folder = PrivateRuntimeFolder();
@@ -108,8 +110,8 @@ void TLocalSocketInstance::Listen() {
     if (Fd < 0) throw Exception("Cannot listen on " + Path + ": " + std::strerror(errno));
     // Holding the lock means a socket of that name is a leftover of a crashed copy.
     ::unlink(Path.c_str());
-    if (::bind(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0 || ::chmod(Path.c_str(), 0600) != 0 ||
-        ::listen(Fd, 4) != 0) {
+    if (::bind(Fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0 ||
+        ::chmod(Path.c_str(), 0600) != 0 || ::listen(Fd, 4) != 0) {
         const int E = errno;
         ::close(Fd);
         throw Exception("Cannot listen on " + Path + ": " + std::strerror(E));
@@ -117,7 +119,8 @@ void TLocalSocketInstance::Listen() {
     m_listener = Fd;
     m_accepting = std::make_unique<QSocketNotifier>(Fd, QSocketNotifier::Read);
     QObject::connect(m_accepting.get(), &QSocketNotifier::activated, m_accepting.get(), [this] {
-        for (int Client; (Client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
+        for (int Client;
+             (Client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
             // Each caller gets a notifier of its own; it reads the request, answers by hanging up, and goes.
             auto* Reader = new QSocketNotifier(Client, QSocketNotifier::Read);
             QObject::connect(Reader, &QSocketNotifier::activated, Reader, [this, Reader, Client] {
@@ -127,7 +130,8 @@ void TLocalSocketInstance::Listen() {
                 Reader->setEnabled(false);
                 ::close(Client);
                 Reader->deleteLater();
-                if (N > 0 && std::string_view(Request, static_cast<std::size_t>(N)).starts_with(ShowCommand) &&
+                if (N > 0 &&
+                    std::string_view(Request, static_cast<std::size_t>(N)).starts_with(ShowCommand) &&
                     OnShowRequested)
                     OnShowRequested();
             });

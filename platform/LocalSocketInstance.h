@@ -17,7 +17,7 @@ class QSocketNotifier;
 namespace Platform {
 
 class TLocalSocketInstance final : public TSingleInstance {
-public:
+  public:
     /// Folder: where the lock and socket go; empty for the user's private folder.
     explicit TLocalSocketInstance(const std::string& StorePath, QString Folder = {});
     ~TLocalSocketInstance() override;
@@ -29,7 +29,7 @@ public:
     /// The lock file's path, for tests.
     QString LockPath() const { return m_name + QStringLiteral(".lock"); }
 
-private:
+  private:
     std::string m_storePath;
     QString m_folder;
     QString m_name;

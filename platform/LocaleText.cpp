@@ -142,7 +142,8 @@ std::uint64_t KeyWord(std::string_view Key, std::size_t At) {
 }
 
 // The entries of Items in the order of their keys, stable for equal keys; Keys receives the key block.
-std::vector<TSortEntry> SortedByKey(const TLocale& Locale, const std::vector<std::string>& Items, std::string& Keys) {
+std::vector<TSortEntry> SortedByKey(const TLocale& Locale, const std::vector<std::string>& Items,
+                                    std::string& Keys) {
     std::vector<TSortEntry> Entries;
     Entries.reserve(Items.size());
     Keys.clear();
@@ -180,18 +181,25 @@ std::string LocaleCodePageName() {
         }
     }
     std::string Upper;
-    for (char C : Codeset) Upper.push_back(C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C);
+    for (char C : Codeset)
+        Upper.push_back(C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C);
     if (Upper.empty() || Upper == "UTF-8" || Upper == "UTF8" || Upper == "ANSI_X3.4-1968") return "UTF-8";
     return Codeset;
 }
 
-void TLocale::TCollatorCloser::operator()(UCollator* C) const { ucol_close(C); }
-void TLocale::TConverterCloser::operator()(UConverter* C) const { ucnv_close(C); }
+void TLocale::TCollatorCloser::operator()(UCollator* C) const {
+    ucol_close(C);
+}
+void TLocale::TConverterCloser::operator()(UConverter* C) const {
+    ucnv_close(C);
+}
 
-TLocale::TLocale(std::string CodePage) : m_codePage(CodePage.empty() ? LocaleCodePageName() : std::move(CodePage)) {
+TLocale::TLocale(std::string CodePage)
+    : m_codePage(CodePage.empty() ? LocaleCodePageName() : std::move(CodePage)) {
     {
         std::string Upper;
-        for (char C : m_codePage) Upper.push_back(C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C);
+        for (char C : m_codePage)
+            Upper.push_back(C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C);
         m_isUtf8 = Upper == "UTF-8" || Upper == "UTF8";
         if (m_isUtf8) m_codePage = "UTF-8";
     }
@@ -201,7 +209,8 @@ TLocale::TLocale(std::string CodePage) : m_codePage(CodePage.empty() ? LocaleCod
         Status = U_ZERO_ERROR;
         C = ucol_open("", &Status);
     }
-    if (U_FAILURE(Status)) throw Exception(std::string("No collation for the locale: ") + u_errorName(Status));
+    if (U_FAILURE(Status))
+        throw Exception(std::string("No collation for the locale: ") + u_errorName(Status));
     m_collator.reset(C);
     ucol_setStrength(C, UCOL_SECONDARY);
     ucol_setAttribute(C, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &Status);
@@ -261,8 +270,8 @@ std::string TLocale::Utf16ToAnsi(std::u16string_view Text) const {
     UErrorCode Status = U_ZERO_ERROR;
     ucnv_resetFromUnicode(m_converter.get());
     Out.resize(Text.size() * 4 + 1);
-    int32_t Len = ucnv_fromUChars(m_converter.get(), Out.data(), static_cast<int32_t>(Out.size()), Text.data(),
-                                  static_cast<int32_t>(Text.size()), &Status);
+    int32_t Len = ucnv_fromUChars(m_converter.get(), Out.data(), static_cast<int32_t>(Out.size()),
+                                  Text.data(), static_cast<int32_t>(Text.size()), &Status);
     if (U_FAILURE(Status)) ConversionFailed("to", m_codePage, Status);
     Out.resize(static_cast<std::size_t>(Len));
     return Out;
@@ -271,8 +280,9 @@ std::string TLocale::Utf16ToAnsi(std::u16string_view Text) const {
 int TLocale::CompareTextIgnoreCase(std::string_view A, std::string_view B) const {
     ToUtf16(A, m_scratchA);
     ToUtf16(B, m_scratchB);
-    UCollationResult R = ucol_strcoll(m_collator.get(), m_scratchA.data(), static_cast<int32_t>(m_scratchA.size()),
-                                      m_scratchB.data(), static_cast<int32_t>(m_scratchB.size()));
+    UCollationResult R =
+        ucol_strcoll(m_collator.get(), m_scratchA.data(), static_cast<int32_t>(m_scratchA.size()),
+                     m_scratchB.data(), static_cast<int32_t>(m_scratchB.size()));
     return R == UCOL_LESS ? -1 : R == UCOL_GREATER ? 1 : 0;
 }
 
@@ -283,8 +293,9 @@ bool TLocale::SameTextIgnoreCase(std::string_view A, std::string_view B) const {
 void TLocale::AppendTextKeyIgnoreCase(std::string_view Text, std::string& Out) const {
     ToUtf16(Text, m_scratchA);
     for (;;) {
-        int32_t Len = ucol_getSortKey(m_collator.get(), m_scratchA.data(), static_cast<int32_t>(m_scratchA.size()),
-                                      m_keyScratch.data(), static_cast<int32_t>(m_keyScratch.size()));
+        int32_t Len =
+            ucol_getSortKey(m_collator.get(), m_scratchA.data(), static_cast<int32_t>(m_scratchA.size()),
+                            m_keyScratch.data(), static_cast<int32_t>(m_keyScratch.size()));
         if (Len <= static_cast<int32_t>(m_keyScratch.size())) {
             // The key ends with a NUL terminator that carries nothing.
             Out.append(reinterpret_cast<const char*>(m_keyScratch.data()),
@@ -305,10 +316,11 @@ void KeysOfRange(UCollator* Collator, const std::vector<std::string_view>& Texts
     for (std::size_t I = From; I < To; ++I) {
         Utf8ToUtf16(Texts[I], Wide);
         for (;;) {
-            const int32_t Len = ucol_getSortKey(Collator, Wide.data(), static_cast<int32_t>(Wide.size()), Key.data(),
-                                                static_cast<int32_t>(Key.size()));
+            const int32_t Len = ucol_getSortKey(Collator, Wide.data(), static_cast<int32_t>(Wide.size()),
+                                                Key.data(), static_cast<int32_t>(Key.size()));
             if (Len <= static_cast<int32_t>(Key.size())) {
-                Out.append(reinterpret_cast<const char*>(Key.data()), Len > 0 ? static_cast<std::size_t>(Len) - 1 : 0);
+                Out.append(reinterpret_cast<const char*>(Key.data()),
+                           Len > 0 ? static_cast<std::size_t>(Len) - 1 : 0);
                 break;
             }
             Key.resize(static_cast<std::size_t>(Len));
@@ -340,7 +352,8 @@ void TLocale::AppendTextKeysIgnoreCase(const std::vector<std::string_view>& Text
     for (std::size_t P = 1; P < Processors; ++P) {
         UErrorCode Status = U_ZERO_ERROR;
         Parts[P].Collator.reset(ucol_clone(m_collator.get(), &Status));
-        if (U_FAILURE(Status)) throw Exception(std::string("Cannot copy the collator: ") + u_errorName(Status));
+        if (U_FAILURE(Status))
+            throw Exception(std::string("Cannot copy the collator: ") + u_errorName(Status));
     }
     const std::size_t Share = (Texts.size() + Processors - 1) / Processors;
     std::vector<std::thread> Helpers;
@@ -351,11 +364,13 @@ void TLocale::AppendTextKeysIgnoreCase(const std::vector<std::string_view>& Text
         });
     }
     KeysOfRange(m_collator.get(), Texts, 0, std::min(Texts.size(), Share), Parts[0].Keys, Parts[0].Ends);
-    for (std::thread& Helper : Helpers) Helper.join();
+    for (std::thread& Helper : Helpers)
+        Helper.join();
     for (TPart& Part : Parts) {
         const std::size_t Base = Out.size();
         Out += Part.Keys;
-        for (std::size_t End : Part.Ends) Ends.push_back(Base + End);
+        for (std::size_t End : Part.Ends)
+            Ends.push_back(Base + End);
     }
 }
 
@@ -369,7 +384,8 @@ void TLocale::SortIgnoreCase(std::vector<std::string>& Items) const {
     std::string Keys;
     std::vector<std::string> Sorted;
     Sorted.reserve(Items.size());
-    for (const TSortEntry& E : SortedByKey(*this, Items, Keys)) Sorted.push_back(std::move(Items[E.Index]));
+    for (const TSortEntry& E : SortedByKey(*this, Items, Keys))
+        Sorted.push_back(std::move(Items[E.Index]));
     Items = std::move(Sorted);
 }
 

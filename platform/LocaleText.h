@@ -17,7 +17,7 @@ struct UConverter;
 namespace Platform {
 
 class TLocale final {
-public:
+  public:
     /// The locale the process has set (LC_COLLATE, LC_CTYPE), or the environment's when it set none.
     /// CodePage, when given, replaces the locale's code page (an ICU converter name). Throws Exception
     /// when ICU has no collator or no converter for it.
@@ -56,7 +56,7 @@ public:
     const std::string& CodePageName() const { return m_codePage; }
     bool CodePageIsUtf8() const { return m_isUtf8; }
 
-private:
+  private:
     void ToUtf16(std::string_view Text, std::u16string& Out) const;
 
     struct TCollatorCloser {

@@ -4,6 +4,8 @@
 
 namespace Platform {
 
-void TStderrLog::Warning(const std::string& Text) { std::fprintf(stderr, "zivevide: %s\n", Text.c_str()); }
+void TStderrLog::Warning(const std::string& Text) {
+    std::fprintf(stderr, "zivevide: %s\n", Text.c_str());
+}
 
 } // namespace Platform

@@ -7,7 +7,7 @@
 namespace Platform {
 
 class TLog {
-public:
+  public:
     virtual ~TLog() = default;
     /// Records one line. Never throws.
     virtual void Warning(const std::string& Text) = 0;
@@ -15,7 +15,7 @@ public:
 
 /// The log on standard error, each line prefixed with the program's name.
 class TStderrLog final : public TLog {
-public:
+  public:
     void Warning(const std::string& Text) override;
 };
 

@@ -21,13 +21,16 @@ void TQtTrayIcon::SetIcon(const QIcon& Icon) {
     m_pending = true;
     QTimer::singleShot(0, &m_context, [this] {
         m_icon = std::make_unique<QSystemTrayIcon>(m_picture);
-        QObject::connect(m_icon.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason Reason) {
-            if (Reason == QSystemTrayIcon::DoubleClick && OnDblClick) OnDblClick();
-        });
+        QObject::connect(m_icon.get(), &QSystemTrayIcon::activated,
+                         [this](QSystemTrayIcon::ActivationReason Reason) {
+                             if (Reason == QSystemTrayIcon::DoubleClick && OnDblClick) OnDblClick();
+                         });
         m_icon->show();
     });
 }
 
-bool TQtTrayIcon::Available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool TQtTrayIcon::Available() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 } // namespace Platform

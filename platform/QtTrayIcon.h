@@ -12,13 +12,13 @@ class QSystemTrayIcon;
 namespace Platform {
 
 class TQtTrayIcon final : public TTrayIcon {
-public:
+  public:
     TQtTrayIcon();
     ~TQtTrayIcon() override;
     void SetIcon(const QIcon& Icon) override;
     bool Available() const override;
 
-private:
+  private:
     QObject m_context; // ends a pending creation when the icon goes first
     QIcon m_picture;
     bool m_pending = false;

@@ -7,7 +7,7 @@
 namespace Platform {
 
 class TSessionEnd {
-public:
+  public:
     virtual ~TSessionEnd() = default;
     /// Starts listening for the end. Throws Exception with the reason when it cannot (the signal
     /// pipe or a handler could not be installed); the program then runs without it.

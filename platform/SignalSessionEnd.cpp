@@ -32,11 +32,14 @@ void OnSignal(int) {
 
 TSignalSessionEnd::TSignalSessionEnd() = default;
 
-TSignalSessionEnd::~TSignalSessionEnd() { Uninstall(); }
+TSignalSessionEnd::~TSignalSessionEnd() {
+    Uninstall();
+}
 
 void TSignalSessionEnd::Install() {
     if (m_installed) return;
-    if (HandlerFd.load() >= 0) throw Exception("The end of the session is already caught by another listener");
+    if (HandlerFd.load() >= 0)
+        throw Exception("The end of the session is already caught by another listener");
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, m_pipe) != 0)
         throw Exception(std::string("Cannot make the session signal pipe: ") + std::strerror(errno));
     HandlerFd = m_pipe[0];
@@ -56,7 +59,8 @@ void TSignalSessionEnd::Install() {
         if (::sigaction(Signal, &Action, nullptr) != 0) {
             const int E = errno;
             Uninstall();
-            throw Exception(std::string("Cannot catch the signal ") + strsignal(Signal) + ": " + std::strerror(E));
+            throw Exception(std::string("Cannot catch the signal ") + strsignal(Signal) + ": " +
+                            std::strerror(E));
         }
     }
     if (auto* App = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -70,7 +74,8 @@ void TSignalSessionEnd::Uninstall() {
     if (!m_installed) return;
     struct sigaction Action {};
     Action.sa_handler = SIG_DFL;
-    for (int Signal : kSignals) ::sigaction(Signal, &Action, nullptr);
+    for (int Signal : kSignals)
+        ::sigaction(Signal, &Action, nullptr);
     m_notifier.reset();
     HandlerFd = -1;
     ::close(m_pipe[0]);

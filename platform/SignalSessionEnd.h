@@ -12,7 +12,7 @@ class QSocketNotifier;
 namespace Platform {
 
 class TSignalSessionEnd final : public TSessionEnd {
-public:
+  public:
     TSignalSessionEnd();
     ~TSignalSessionEnd() override;
     TSignalSessionEnd(const TSignalSessionEnd&) = delete;
@@ -21,7 +21,7 @@ public:
     /// Only one may be installed in a process, since a signal has one handler.
     void Install() override;
 
-private:
+  private:
     void Uninstall();
     int m_pipe[2] = {-1, -1};
     bool m_installed = false;

@@ -7,7 +7,7 @@
 namespace Platform {
 
 class TSingleInstance {
-public:
+  public:
     virtual ~TSingleInstance() = default;
     /// Takes the store for this process. Returns false when another running copy holds it; throws
     /// Exception when the lock itself cannot be made (its folder is unusable).

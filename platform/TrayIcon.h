@@ -8,7 +8,7 @@
 namespace Platform {
 
 class TTrayIcon {
-public:
+  public:
     virtual ~TTrayIcon() = default;
     /// Gives the icon its picture and shows it in the notification area. Never throws.
     virtual void SetIcon(const QIcon& Icon) = 0;

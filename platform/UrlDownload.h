@@ -33,7 +33,7 @@ inline constexpr std::int32_t OutOfMemory = static_cast<std::int32_t>(0x8007000E
 } // namespace DownloadResult
 
 class TUrlDownload {
-public:
+  public:
     virtual ~TUrlDownload() = default;
 
     /// Downloads Url into the file FileName, replacing it, and returns when done or failed:

@@ -159,14 +159,14 @@ namespace {
 
 // Reads of a file of known size; a read that would pass its end fails without asking.
 class TFileView {
-public:
+  public:
     TFileView(const TReadAt& Read, std::uint64_t Size) : m_read(Read), m_size(Size) {}
     std::uint64_t Size() const { return m_size; }
     bool Read(std::uint64_t Offset, std::span<std::byte> Out) const {
         return Offset <= m_size && Out.size() <= m_size - Offset && m_read(Offset, Out);
     }
 
-private:
+  private:
     const TReadAt& m_read;
     std::uint64_t m_size;
 };

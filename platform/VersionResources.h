@@ -11,7 +11,7 @@
 namespace Platform {
 
 class TVersionResources {
-public:
+  public:
     virtual ~TVersionResources() = default;
 
     /// The size of the buffer GetFileVersionInfo needs for the version block of the file FileName

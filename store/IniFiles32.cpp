@@ -18,12 +18,16 @@
 
 namespace {
 
-bool IsCtl(char C) { return static_cast<unsigned char>(C) <= 32; }
+bool IsCtl(char C) {
+    return static_cast<unsigned char>(C) <= 32;
+}
 
 std::string_view Trim(std::string_view S) {
     std::size_t B = 0, E = S.size();
-    while (B < E && IsCtl(S[B])) ++B;
-    while (E > B && IsCtl(S[E - 1])) --E;
+    while (B < E && IsCtl(S[B]))
+        ++B;
+    while (E > B && IsCtl(S[E - 1]))
+        --E;
     return S.substr(B, E - B);
 }
 
@@ -39,8 +43,10 @@ bool IsIgnorableAscii(char C) {
 // collate as one. Every other line is left out of the lookup index without asking the collator.
 bool MayEqualBracketed(std::string_view Line) {
     std::size_t B = 0, E = Line.size();
-    while (B < E && IsIgnorableAscii(Line[B])) ++B;
-    while (E > B && IsIgnorableAscii(Line[E - 1])) --E;
+    while (B < E && IsIgnorableAscii(Line[B]))
+        ++B;
+    while (E > B && IsIgnorableAscii(Line[E - 1]))
+        --E;
     if (B == E) return false;
     auto First = static_cast<unsigned char>(Line[B]), Last = static_cast<unsigned char>(Line[E - 1]);
     return (First == '[' || First >= 0x80) && (Last == ']' || Last >= 0x80);
@@ -84,7 +90,9 @@ std::string OneLine(std::string_view S) {
     return R;
 }
 
-std::string NotRegularText(const std::string& Path) { return "\"" + Path + "\" is not a regular file"; }
+std::string NotRegularText(const std::string& Path) {
+    return "\"" + Path + "\" is not a regular file";
+}
 
 void RequireStrings(const TLineList* Strings, int Line) {
     if (!Strings) {
@@ -116,12 +124,12 @@ const char* FindBreakOrEnd(const char* P, const char* End) {
         if (int Mask = _mm_movemask_epi8(Hit)) return P + __builtin_ctz(static_cast<unsigned>(Mask));
     }
 #endif
-    while (P < End && *P != '\r' && *P != '\n' && *P != '\0') ++P;
+    while (P < End && *P != '\r' && *P != '\n' && *P != '\0')
+        ++P;
     return P;
 }
 
 } // namespace
-
 
 // ---- Lines and index ----------------------------------------------------------------------------------
 
@@ -186,7 +194,8 @@ void CheckReplaced(const Platform::ReplaceResult& Result, const std::string& Pat
     case Platform::ReplaceResult::Outcome::Replaced:
         return;
     case Platform::ReplaceResult::Outcome::CannotCreate:
-        throw EFCreateError("Cannot create file \"" + Path + "\". " + Platform::SystemErrorText(Result.Error));
+        throw EFCreateError("Cannot create file \"" + Path + "\". " +
+                            Platform::SystemErrorText(Result.Error));
     case Platform::ReplaceResult::Outcome::WriteFailed:
         throw EWriteError("Stream write error");
     case Platform::ReplaceResult::Outcome::NotRegularFile:
@@ -194,18 +203,29 @@ void CheckReplaced(const Platform::ReplaceResult& Result, const std::string& Pat
     }
 }
 
-std::size_t TStoreLines::size() const { return m_data->Refs.size(); }
+std::size_t TStoreLines::size() const {
+    return m_data->Refs.size();
+}
 
-std::string_view TStoreLines::operator[](std::size_t I) const { return m_data->Line(I); }
+std::string_view TStoreLines::operator[](std::size_t I) const {
+    return m_data->Line(I);
+}
 
-std::string_view TIniFile32::Line(std::size_t I) const { return m_d->Line(I); }
-std::string_view TIniFile32::KeyOf(const TCandidate& C) const { return {m_d->Keys.data() + C.KeyOffset, C.KeySize}; }
-std::string_view TIniFile32::NameOf(const THeader& H) const { return {m_d->Names.data() + H.NameOffset, H.NameSize}; }
+std::string_view TIniFile32::Line(std::size_t I) const {
+    return m_d->Line(I);
+}
+std::string_view TIniFile32::KeyOf(const TCandidate& C) const {
+    return {m_d->Keys.data() + C.KeyOffset, C.KeySize};
+}
+std::string_view TIniFile32::NameOf(const THeader& H) const {
+    return {m_d->Names.data() + H.NameOffset, H.NameSize};
+}
 
 TLineList TStoreLines::ToList() const {
     TLineList List;
     List.reserve(size());
-    for (std::size_t I = 0; I < size(); ++I) List.emplace_back((*this)[I]);
+    for (std::size_t I = 0; I < size(); ++I)
+        List.emplace_back((*this)[I]);
     return List;
 }
 
@@ -229,7 +249,8 @@ bool TIniFile32::SplitMore(TSplit& Split, const char* Base, std::size_t Avail, b
             break;
         }
         AddLine(P, static_cast<std::size_t>(Q - P));
-        Split.From = static_cast<std::size_t>(Q - Base) + (Q[0] == '\r' && Q + 1 < End && Q[1] == '\n' ? 2 : 1);
+        Split.From =
+            static_cast<std::size_t>(Q - Base) + (Q[0] == '\r' && Q + 1 < End && Q[1] == '\n' ? 2 : 1);
     }
     return !Split.Ended;
 }
@@ -304,10 +325,11 @@ void TIniFile32::LoadFile() {
     Platform::FileBytes Bytes;
     // The lines are split and indexed piece by piece as the file arrives, while each piece is fresh in
     // the processor's cache: a large store is then read with one pass over memory instead of three.
-    int E = m_files.ReadWholeFile(m_fileName, Bytes, [&](const char* Data, std::size_t Read, std::size_t Expected) {
-        if (m_d->Refs.capacity() == 0) ReserveFor(Expected);
-        return SplitMore(Split, Data, Read, false);
-    });
+    int E = m_files.ReadWholeFile(m_fileName, Bytes,
+                                  [&](const char* Data, std::size_t Read, std::size_t Expected) {
+                                      if (m_d->Refs.capacity() == 0) ReserveFor(Expected);
+                                      return SplitMore(Split, Data, Read, false);
+                                  });
     if (E) throw EFOpenError("Cannot open file \"" + m_fileName + "\". " + Platform::SystemErrorText(E));
     SplitMore(Split, Bytes.Data.get(), Bytes.Size, true);
     m_d->FileText = std::move(Bytes.Data);
@@ -346,7 +368,8 @@ void TIniFile32::LoadText(std::string_view Text) {
 void TIniFile32::DecryptIfMarked() {
     if (m_d->Refs.empty() || !Line(0).starts_with("enc")) return;
     std::string Joined;
-    for (std::size_t I = 0; I < m_d->Refs.size(); ++I) Joined.append(Line(I)).append("\r\n");
+    for (std::size_t I = 0; I < m_d->Refs.size(); ++I)
+        Joined.append(Line(I)).append("\r\n");
     std::string Plain = DecryptFileText(Joined, m_password);
     Platform::TextBuffer Text = Platform::AllocateTextBuffer(Plain.size() + 1);
     std::memcpy(Text.get(), Plain.data(), Plain.size() + 1);
@@ -390,7 +413,8 @@ std::function<std::string_view()> TIniFile32::TextPieces(std::size_t SkipBegin, 
 
 void TIniFile32::WriteText(const std::function<void(std::string_view Piece)>& Sink) const {
     auto Pieces = TextPieces(npos, npos);
-    for (std::string_view Piece = Pieces(); !Piece.empty(); Piece = Pieces()) Sink(Piece);
+    for (std::string_view Piece = Pieces(); !Piece.empty(); Piece = Pieces())
+        Sink(Piece);
 }
 
 void TIniFile32::WriteLines(std::size_t SkipBegin, std::size_t SkipEnd) {
@@ -409,13 +433,17 @@ bool TIniFile32::IsSectionHeader(std::string_view Line) {
     return !T.empty() && T.front() == '[' && T.back() == ']';
 }
 
-std::string TIniFile32::KeyOfLine(std::string_view Line) { return std::string(KeyView(Line)); }
+std::string TIniFile32::KeyOfLine(std::string_view Line) {
+    return std::string(KeyView(Line));
+}
 
 std::string TIniFile32::ValueOfLine(std::string_view Line, std::string_view Key) {
     return std::string(ValueView(Line, Key));
 }
 
-std::string TIniFile32::SectionNameOfHeader(std::string_view Line) { return std::string(ListedName(Line)); }
+std::string TIniFile32::SectionNameOfHeader(std::string_view Line) {
+    return std::string(ListedName(Line));
+}
 
 // ---- Index --------------------------------------------------------------------------------------------
 
@@ -439,7 +467,8 @@ void TIniFile32::RebuildIndex() {
     m_d->Candidates.clear();
     m_d->Keys.clear();
     m_d->Names.clear();
-    for (std::size_t I = 0; I < m_d->Refs.size(); ++I) IndexLastLine(I);
+    for (std::size_t I = 0; I < m_d->Refs.size(); ++I)
+        IndexLastLine(I);
     RebuildFirstByKey();
 }
 
@@ -460,7 +489,8 @@ void TIniFile32::MakeDeferredKeys() {
     m_d->DeferKeys = false;
     std::vector<std::string_view> Texts;
     Texts.reserve(m_d->Candidates.size());
-    for (const TCandidate& C : m_d->Candidates) Texts.push_back(Line(C.Pos));
+    for (const TCandidate& C : m_d->Candidates)
+        Texts.push_back(Line(C.Pos));
     std::vector<std::size_t> Ends;
     m_d->Keys.clear();
     m_locale.AppendTextKeysIgnoreCase(Texts, m_d->Keys, Ends);
@@ -499,9 +529,11 @@ bool TIniFile32::EnterKey(std::size_t I) {
 // Rebuilds the key table from the candidates, in file order so that the first of each key wins.
 void TIniFile32::RebuildFirstByKey() {
     std::size_t Size = 16;
-    while (Size < 2 * m_d->Candidates.size() + 16) Size *= 2;
+    while (Size < 2 * m_d->Candidates.size() + 16)
+        Size *= 2;
     m_d->KeyTable.assign(Size, 0);
-    for (std::size_t I = 0; I < m_d->Candidates.size(); ++I) EnterKey(I);
+    for (std::size_t I = 0; I < m_d->Candidates.size(); ++I)
+        EnterKey(I);
     m_d->Resolved = false;
 }
 
@@ -512,7 +544,8 @@ void TIniFile32::ResolveHeaders() const {
     for (THeader& H : m_d->Headers) {
         std::string_view L = Line(H.Pos);
         if (IsExactHeader(L)) {
-            while (m_d->Candidates[C].Pos < H.Pos) ++C; // an exact header is always a candidate
+            while (m_d->Candidates[C].Pos < H.Pos)
+                ++C; // an exact header is always a candidate
             H.Found = m_d->Candidates[FindKey(KeyOf(m_d->Candidates[C]), m_d->Candidates[C].Hash)].Pos;
         } else {
             H.Found = FindHeader(NameOf(H));
@@ -543,9 +576,10 @@ void TIniFile32::IndexLine(std::size_t Pos) {
                                    [](const THeader& H, std::size_t P) { return H.Pos < P; });
         At = m_d->Headers.insert(At, MakeHeader(Pos));
         if (m_d->Resolved) {
-            At->Found = IsExactHeader(L)
-                            ? m_d->Candidates[FindKey(KeyOf(m_d->Candidates[Cand]), m_d->Candidates[Cand].Hash)].Pos
-                            : FindHeader(NameOf(*At));
+            At->Found =
+                IsExactHeader(L)
+                    ? m_d->Candidates[FindKey(KeyOf(m_d->Candidates[Cand]), m_d->Candidates[Cand].Hash)].Pos
+                    : FindHeader(NameOf(*At));
             m_d->Unresolved += At->Found == npos;
         }
     }
@@ -572,8 +606,10 @@ void TIniFile32::InsertLine(std::size_t Pos, std::string Text) {
     Refs.insert(Refs.begin() + static_cast<std::ptrdiff_t>(Pos), {Stored.data(), Stored.size()});
     if (Pos + 1 < Refs.size()) {
         auto Shift = [Pos](std::size_t& P) { P += P != npos && P >= Pos; };
-        for (auto& H : m_d->Headers) Shift(H.Pos), Shift(H.Found);
-        for (auto& C : m_d->Candidates) Shift(C.Pos);
+        for (auto& H : m_d->Headers)
+            Shift(H.Pos), Shift(H.Found);
+        for (auto& C : m_d->Candidates)
+            Shift(C.Pos);
     }
     IndexLine(Pos);
 }
@@ -625,7 +661,9 @@ std::string TIniFile32::SearchText(std::size_t Pos, bool AnyCase) const {
 
 // ---- Section and key operations -----------------------------------------------------------------------
 
-int TIniFile32::SectionCount() const { return static_cast<int>(m_d->Headers.size()); }
+int TIniFile32::SectionCount() const {
+    return static_cast<int>(m_d->Headers.size());
+}
 
 int TIniFile32::IndexOfSection(std::string_view Section) const {
     std::size_t Pos = FindHeader(Section);
@@ -652,7 +690,8 @@ void TIniFile32::WriteString(std::string_view Section, std::string_view Key, std
     }
     if (K.empty()) return;
     std::size_t End = SectionEnd(Pos), I = Pos + 1;
-    while (I < End && !Line(I).empty() && KeyView(Line(I)) != K) ++I;
+    while (I < End && !Line(I).empty() && KeyView(Line(I)) != K)
+        ++I;
     if (I < End) {
         ReplaceLine(I, K + "=" + OneLine(Value));
     } else {
@@ -681,12 +720,15 @@ bool TIniFile32::RemoveSection(std::string_view Section) {
 void TIniFile32::RemoveLines(std::size_t Pos, std::size_t End) {
     const std::size_t Count = End - Pos;
     auto& Refs = m_d->Refs;
-    Refs.erase(Refs.begin() + static_cast<std::ptrdiff_t>(Pos), Refs.begin() + static_cast<std::ptrdiff_t>(End));
+    Refs.erase(Refs.begin() + static_cast<std::ptrdiff_t>(Pos),
+               Refs.begin() + static_cast<std::ptrdiff_t>(End));
     auto Shift = [&](std::size_t P) { return P >= End ? P - Count : P; };
     std::erase_if(m_d->Headers, [&](const THeader& H) { return H.Pos >= Pos && H.Pos < End; });
-    for (auto& H : m_d->Headers) H.Pos = Shift(H.Pos);
+    for (auto& H : m_d->Headers)
+        H.Pos = Shift(H.Pos);
     std::erase_if(m_d->Candidates, [&](const TCandidate& C) { return C.Pos >= Pos && C.Pos < End; });
-    for (auto& C : m_d->Candidates) C.Pos = Shift(C.Pos);
+    for (auto& C : m_d->Candidates)
+        C.Pos = Shift(C.Pos);
     RebuildFirstByKey();
 }
 
@@ -694,7 +736,8 @@ void TIniFile32::ReadSections(TLineList* Strings) const {
     RequireStrings(Strings, 479);
     Strings->clear();
     Strings->reserve(m_d->Headers.size());
-    for (const THeader& H : m_d->Headers) Strings->emplace_back(NameOf(H));
+    for (const THeader& H : m_d->Headers)
+        Strings->emplace_back(NameOf(H));
 }
 
 void TIniFile32::ReadKeyValues(std::string_view Key, TLineList* Strings) const {
@@ -749,7 +792,8 @@ void TIniFile32::ReadSectionsByValue(std::string_view Key, std::string_view Valu
                    (!Matching && !Exact && !Contained);
         if (Adds) {
             std::string Name = std::string(NameOf(H));
-            for (int I = 1; I < Adds; ++I) Strings->push_back(Name);
+            for (int I = 1; I < Adds; ++I)
+                Strings->push_back(Name);
             Strings->push_back(std::move(Name));
         }
     }

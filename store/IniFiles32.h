@@ -41,11 +41,11 @@ class EWriteError : public Exception {
 };
 /// The platform's input/output error for a system error code ("File access denied", "I/O error %d").
 class EInOutError : public Exception {
-public:
+  public:
     EInOutError(const std::string& Message, int ErrorCode) : Exception(Message), m_errorCode(ErrorCode) {}
     int ErrorCode() const { return m_errorCode; }
 
-private:
+  private:
     int m_errorCode;
 };
 /// A broken precondition: "<message> (<source>, line <n>)".
@@ -62,27 +62,28 @@ void CheckReplaced(const Platform::ReplaceResult& Result, const std::string& Pat
 
 /// The store's lines, read-only: views that stay valid until the store changes them.
 class TStoreLines {
-public:
+  public:
     std::size_t size() const;
     bool empty() const { return size() == 0; }
     std::string_view operator[](std::size_t I) const;
     /// A copy of the lines as a line list.
     TLineList ToList() const;
 
-private:
+  private:
     friend class TIniFile32;
     explicit TStoreLines(const TStoreData* Data) : m_data(Data) {}
     const TStoreData* m_data;
 };
 
 class TIniFile32 {
-public:
+  public:
     using TNotifyEvent = std::function<void(TIniFile32* Sender)>;
 
     /// Opens the store on FileName, creating the file empty when it is missing, and reads it through
     /// Files; Locale compares section names. Both must outlive the store. Throws (and no store exists)
     /// when the file cannot be created, opened or decrypted.
-    TIniFile32(std::string FileName, std::string Password, Platform::TFiles& Files, const Platform::TLocale& Locale);
+    TIniFile32(std::string FileName, std::string Password, Platform::TFiles& Files,
+               const Platform::TLocale& Locale);
     TIniFile32(const TIniFile32&) = delete;
     TIniFile32& operator=(const TIniFile32&) = delete;
     /// Writes the file unless Destroy already did; a failure here cannot be reported and is dropped.
@@ -140,7 +141,7 @@ public:
     /// Names of the sections whose name or whose values (as one comma text) contain Phrase.
     void Search(std::string_view Phrase, bool AnyCase, bool Unique, TLineList* Strings) const;
 
-private:
+  private:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
     friend struct TStoreData;

@@ -7,7 +7,6 @@
 #include "tests/fakes/FakeServices.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -94,7 +93,8 @@ int OpenChild(const QString& Folder, qint64 Bytes, bool Lines) {
     {
         QByteArray Data;
         Data.reserve(Bytes + Bytes / 40);
-        const QByteArray Line = "\"the quick brown fox jumps over the lazy dog and keeps running through the field\"";
+        const QByteArray Line =
+            "\"the quick brown fox jumps over the lazy dog and keeps running through the field\"";
         while (Data.size() < Bytes) {
             if (!Data.isEmpty()) Data += Lines ? "," : " ";
             Data += Lines ? Line : Line.mid(1, Line.size() - 2);
@@ -130,7 +130,8 @@ std::pair<double, double> OpenFigures(qint64 Bytes, bool Lines) {
     QTemporaryDir Dir(QDir::currentPath() + QStringLiteral("/bench-open-XXXXXX"));
     QProcess Child;
     Child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--open"), Dir.path(), QString::number(Bytes), Lines ? QStringLiteral("lines") : QStringLiteral("line")});
+                {QStringLiteral("--open"), Dir.path(), QString::number(Bytes),
+                 Lines ? QStringLiteral("lines") : QStringLiteral("line")});
     if (!Child.waitForFinished(600000)) return {-1, -1};
     const QList<QByteArray> Parts = Child.readAllStandardOutput().trimmed().split(' ');
     if (Parts.size() != 2) return {-1, -1};
@@ -155,7 +156,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--startup")
         return StartupChild(QString::fromLocal8Bit(argv[2]));
     if (argc == 5 && std::string(argv[1]) == "--open")
-        return OpenChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong(), std::string(argv[4]) == "lines");
+        return OpenChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong(),
+                         std::string(argv[4]) == "lines");
 
     QApplication App(argc, argv);
     std::map<std::string, double> Figures;
@@ -227,8 +229,9 @@ int main(int argc, char** argv) {
         qint64 Bytes;
         bool Lines;
     };
-    for (const TOpenCase& Case : {TOpenCase{"open_1mb", 1 << 20, true}, TOpenCase{"open_10mb", 10 << 20, true},
-                                  TOpenCase{"open_10mb_line", 10 << 20, false}}) {
+    for (const TOpenCase& Case :
+         {TOpenCase{"open_1mb", 1 << 20, true}, TOpenCase{"open_10mb", 10 << 20, true},
+          TOpenCase{"open_10mb_line", 10 << 20, false}}) {
         std::vector<double> Times, Peaks;
         for (int Run = 0; Run < 3; ++Run) {
             const auto [Ms, PeakMb] = OpenFigures(Case.Bytes, Case.Lines);

@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     Platform::TQtWindowMessages Windows(Services.Log);
     Services.RealClipboard = &Clipboard;
     Services.RealWindows = &Windows;
-    auto Form = std::make_unique<TForm1>(Dir.filePath(QStringLiteral("zivevide")).toStdString(), Services.Bundle());
+    auto Form =
+        std::make_unique<TForm1>(Dir.filePath(QStringLiteral("zivevide")).toStdString(), Services.Bundle());
     Form->show();
     if (!QTest::qWaitForWindowExposed(Form.get())) return 1;
     QTest::mouseClick(Form->findChild<QCheckBox*>(QStringLiteral("CheckBox1")), Qt::LeftButton);

@@ -17,8 +17,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -84,7 +84,8 @@ double TreeRssMb(pid_t Root) {
 }
 
 void KillTree(pid_t Root) {
-    for (pid_t Pid : Tree(Root)) ::kill(Pid, SIGKILL);
+    for (pid_t Pid : Tree(Root))
+        ::kill(Pid, SIGKILL);
     ::waitpid(Root, nullptr, 0);
 }
 
@@ -103,7 +104,8 @@ TFigures Measure(Display* X, const std::vector<std::string>& Argv, const std::st
         std::freopen("/dev/null", "w", stdout);
         std::freopen("/dev/null", "w", stderr);
         std::vector<char*> Args;
-        for (const std::string& A : Argv) Args.push_back(const_cast<char*>(A.c_str()));
+        for (const std::string& A : Argv)
+            Args.push_back(const_cast<char*>(A.c_str()));
         Args.push_back(nullptr);
         ::execvp(Args[0], Args.data());
         ::_exit(127);
@@ -134,7 +136,8 @@ double Median(std::vector<double> V) {
     return V.empty() ? -1 : V[V.size() / 2];
 }
 
-TFigures MedianOf(Display* X, const std::string& Name, const std::function<std::vector<std::string>(const std::string&)>& Prepare,
+TFigures MedianOf(Display* X, const std::string& Name,
+                  const std::function<std::vector<std::string>(const std::string&)>& Prepare,
                   const std::string& Work) {
     std::vector<double> Startup, Rss;
     for (int Run = 0; Run < kRuns; ++Run) {
@@ -152,10 +155,12 @@ TFigures MedianOf(Display* X, const std::string& Name, const std::function<std::
 
 // A store of Count jotlings in the program's own layout.
 void WriteStore(const std::string& Path, int Count) {
-    static const char* const Words[] = {"apple", "river", "stone", "paper", "cloud", "garden", "window", "letter"};
+    static const char* const Words[] = {"apple", "river",  "stone",  "paper",
+                                        "cloud", "garden", "window", "letter"};
     std::ofstream Out(Path, std::ios::binary);
     for (int I = 0; I < Count; ++I) {
-        Out << "\r\n[" << Words[I % 8] << " note " << I << "]\r\nData=\"" << Words[(I / 8) % 8] << " and more\","
+        Out << "\r\n[" << Words[I % 8] << " note " << I << "]\r\nData=\"" << Words[(I / 8) % 8]
+            << " and more\","
             << "\"another line\"\r\nGroup=" << Words[(I * 7) % 8] << " " << I % 5 << "\r\n";
     }
 }
@@ -171,8 +176,10 @@ int main(int argc, char** argv) {
         const std::string Peers = (Self.parent_path() / "peers.sh").string();
         if (!OursOnly && std::system(("bash '" + Peers + "'").c_str()) != 0)
             std::fprintf(stderr, "bench_desktop: peers missing\n");
-        std::vector<const char*> Args{"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "dbus-run-session", "--"};
-        for (int I = 0; I < argc; ++I) Args.push_back(argv[I]);
+        std::vector<const char*> Args{"xvfb-run",         "-a", "-s", "-screen 0 1280x1024x24",
+                                      "dbus-run-session", "--"};
+        for (int I = 0; I < argc; ++I)
+            Args.push_back(argv[I]);
         Args.push_back(nullptr);
         ::execvp("xvfb-run", const_cast<char* const*>(Args.data()));
         std::perror("xvfb-run");
@@ -216,7 +223,8 @@ int main(int argc, char** argv) {
         if (R[Peer].RssMb > 0) SmallestPeer = std::min(SmallestPeer, R[Peer].RssMb);
     }
     const TFigures& Z = R["zivevide"];
-    std::printf("startup_vs_fastest_peer %.2f\nstartup_vs_qtfloor %.2f\nrss_vs_smallest_peer %.2f\nrss_over_qtfloor_mb %.1f\n",
+    std::printf("startup_vs_fastest_peer %.2f\nstartup_vs_qtfloor %.2f\nrss_vs_smallest_peer "
+                "%.2f\nrss_over_qtfloor_mb %.1f\n",
                 Z.StartupMs / FastestPeer, Z.StartupMs / R["qtfloor"].StartupMs, Z.RssMb / SmallestPeer,
                 Z.RssMb - R["qtfloor"].RssMb);
     XCloseDisplay(X);

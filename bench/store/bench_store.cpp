@@ -1,7 +1,7 @@
 // Store figures at 1,000, 10,000 and 100,000 jotlings in the program's own layout: load, the main
 // window's refresh, listing sections, a search, adding a jotling, erasing one (with its file write) and
-// the final write. Reading figures are the best of a few runs. Each size runs in a child process of its own so that its peak memory can be read. Prints
-// "name value" lines, then each figure's growth from 10k to 100k.
+// the final write. Reading figures are the best of a few runs. Each size runs in a child process of its own
+// so that its peak memory can be read. Prints "name value" lines, then each figure's growth from 10k to 100k.
 #include "platform/FileIo.h"
 #include "platform/LocaleText.h"
 #include "store/CommaText.h"
@@ -57,8 +57,8 @@ std::string Title(std::size_t I) {
 
 std::string GenerateStore(std::size_t Jotlings) {
     std::mt19937 Rng(42);
-    static const char* Words[] = {"eggs", "milk", "brown", "bread", "Hello", "world", "call", "Anna",
-                                  "tomorrow", "at", "ten", "the", "new", "plan", "café", "notes"};
+    static const char* Words[] = {"eggs",     "milk", "brown", "bread", "Hello", "world", "call", "Anna",
+                                  "tomorrow", "at",   "ten",   "the",   "new",   "plan",  "café", "notes"};
     std::string Text;
     Text.reserve(Jotlings * 160);
     for (std::size_t I = 0; I < Jotlings; ++I) {
@@ -106,7 +106,8 @@ std::map<std::string, double> Measure(const std::string& Path, std::size_t Jotli
     const std::size_t Listed = Titles.size();
     F["listfill"] = BestOf(5, [&] {
         Titles.clear();
-        for (std::size_t I = 0; I < Listed; ++I) Titles.emplace_back("Shopping 12345");
+        for (std::size_t I = 0; I < Listed; ++I)
+            Titles.emplace_back("Shopping 12345");
     });
     F["search"] = BestOf(5, [&] { Store.Search("world", true, false, &Titles); });
 
@@ -128,7 +129,8 @@ std::map<std::string, double> Measure(const std::string& Path, std::size_t Jotli
 } // namespace
 
 int main() {
-    std::string Dir = (std::filesystem::temp_directory_path() / ("zvbench-" + std::to_string(::getpid()))).string();
+    std::string Dir =
+        (std::filesystem::temp_directory_path() / ("zvbench-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(Dir);
     const std::pair<std::size_t, const char*> Sizes[] = {{1000, "1k"}, {10000, "10k"}, {100000, "100k"}};
     std::map<std::string, std::map<std::string, double>> All;
@@ -150,14 +152,16 @@ int main() {
             ::getrusage(RUSAGE_SELF, &Usage);
             F["peak_mb"] = static_cast<double>(Usage.ru_maxrss) / 1024.0;
             std::string Out;
-            for (auto& [Name, Value] : F) Out += Name + " " + std::to_string(Value) + "\n";
+            for (auto& [Name, Value] : F)
+                Out += Name + " " + std::to_string(Value) + "\n";
             (void)!::write(Pipe[1], Out.data(), Out.size());
             ::_exit(0);
         }
         ::close(Pipe[1]);
         std::string Out;
         char Buf[4096];
-        for (ssize_t N; (N = ::read(Pipe[0], Buf, sizeof Buf)) > 0;) Out.append(Buf, static_cast<std::size_t>(N));
+        for (ssize_t N; (N = ::read(Pipe[0], Buf, sizeof Buf)) > 0;)
+            Out.append(Buf, static_cast<std::size_t>(N));
         ::close(Pipe[0]);
         ::waitpid(Child, nullptr, 0);
         char Name[64];

@@ -22,7 +22,9 @@ namespace {
 const QString Later = QStringLiteral("There is a later version available from\r\n");
 const QString Unable = QStringLiteral("Unable to connect to web site");
 
-QByteArray Updates(const QByteArray& Lines) { return "[zivevide2]\r\n" + Lines; }
+QByteArray Updates(const QByteArray& Lines) {
+    return "[zivevide2]\r\n" + Lines;
+}
 
 // A window whose executable has the given file version (none when empty), downloading through the
 // real libcurl service with short timeouts.
@@ -44,7 +46,9 @@ struct TAboutFixture {
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
     }
-    void Check() { QTest::mouseClick(Form->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton); }
+    void Check() {
+        QTest::mouseClick(Form->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    }
 };
 
 } // namespace
@@ -64,16 +68,19 @@ class TestAbout : public QObject {
         F.Start(Version.toStdString(), "http://127.0.0.1:9/updates.ini");
         F.Services.Dialogs.ExpectInformation(
             QStringLiteral("Zivevide2 ver ") + Version + QStringLiteral("\r\n\r\n") +
-            QStringLiteral("Zivevide2 is a convenient desktop program to hold those scraps of information you "
-                           "know you will need sometime in the future.\r\n\r\n") +
-            QStringLiteral("LEGAL DISCLAMER\r\nThis software is provided as is, without any warranty, express or "
-                           "implied, including the implied warranties of merchantability and fitness for a "
-                           "particular purpose; you hold the author harmless from all claims arising from its "
-                           "use.\r\n\r\n") +
+            QStringLiteral(
+                "Zivevide2 is a convenient desktop program to hold those scraps of information you "
+                "know you will need sometime in the future.\r\n\r\n") +
+            QStringLiteral(
+                "LEGAL DISCLAMER\r\nThis software is provided as is, without any warranty, express or "
+                "implied, including the implied warranties of merchantability and fitness for a "
+                "particular purpose; you hold the author harmless from all claims arising from its "
+                "use.\r\n\r\n") +
             QStringLiteral("If you do not agree with these terms, do not use this program.\r\n\r\n") +
             QStringLiteral("Written by the Zivevide 2 developers."));
         QTest::mouseClick(F.Form->findChild<QLabel*>(QStringLiteral("Image2")), Qt::LeftButton);
-        QVERIFY2(F.Services.Dialogs.Failures().isEmpty(), qPrintable(F.Services.Dialogs.Failures().join(u'\n')));
+        QVERIFY2(F.Services.Dialogs.Failures().isEmpty(),
+                 qPrintable(F.Services.Dialogs.Failures().join(u'\n')));
         QVERIFY(F.Services.Dialogs.Leftovers().isEmpty());
     }
 
@@ -81,22 +88,22 @@ class TestAbout : public QObject {
         QTest::addColumn<QByteArray>("Status");
         QTest::addColumn<QByteArray>("Body");
         QTest::addColumn<QString>("Message");
-        QTest::newRow("same version") << QByteArray("200 OK")
-                                      << Updates("latest_version=2.2.3.16\r\nlatest_file=download page\r\n")
-                                      << "You have the latest version";
-        QTest::newRow("later version") << QByteArray("200 OK")
-                                       << Updates("latest_version=2.2.4.0\r\nlatest_file=download page\r\n")
-                                       << Later + "download page";
-        QTest::newRow("older version") << QByteArray("200 OK")
-                                       << Updates("latest_version=2.2.3.15\r\nlatest_file=download page\r\n")
-                                       << Later + "download page";
-        QTest::newRow("blanks around the value") << QByteArray("200 OK")
-                                                 << Updates("latest_version =  2.2.3.16 \r\n")
-                                                 << "You have the latest version";
+        QTest::newRow("same version")
+            << QByteArray("200 OK") << Updates("latest_version=2.2.3.16\r\nlatest_file=download page\r\n")
+            << "You have the latest version";
+        QTest::newRow("later version")
+            << QByteArray("200 OK") << Updates("latest_version=2.2.4.0\r\nlatest_file=download page\r\n")
+            << Later + "download page";
+        QTest::newRow("older version")
+            << QByteArray("200 OK") << Updates("latest_version=2.2.3.15\r\nlatest_file=download page\r\n")
+            << Later + "download page";
+        QTest::newRow("blanks around the value")
+            << QByteArray("200 OK") << Updates("latest_version =  2.2.3.16 \r\n")
+            << "You have the latest version";
         QTest::newRow("no section") << QByteArray("200 OK") << QByteArray("<html>a page</html>\r\n")
                                     << Later + "NOT FOUND";
-        QTest::newRow("only the file") << QByteArray("200 OK") << Updates("latest_file=elsewhere\r\n")
-                                       << Later + "elsewhere";
+        QTest::newRow("only the file")
+            << QByteArray("200 OK") << Updates("latest_file=elsewhere\r\n") << Later + "elsewhere";
         QTest::newRow("404") << QByteArray("404 Not Found") << QByteArray("gone") << Unable;
         QTest::newRow("500") << QByteArray("500 Internal Server Error") << QByteArray("oops") << Unable;
     }
@@ -105,13 +112,15 @@ class TestAbout : public QObject {
         QFETCH(QByteArray, Body);
         QFETCH(QString, Message);
         TLoopbackHttpServer Server([&](const std::string&) {
-            return std::optional<std::string>(TLoopbackHttpServer::Response(Status.toStdString(), Body.toStdString()));
+            return std::optional<std::string>(
+                TLoopbackHttpServer::Response(Status.toStdString(), Body.toStdString()));
         });
         TAboutFixture F;
         F.Start("2.2.3.16", Server.Url("/updates.ini"));
         F.Services.Dialogs.ExpectMessage(Message);
         F.Check();
-        QVERIFY2(F.Services.Dialogs.Failures().isEmpty(), qPrintable(F.Services.Dialogs.Failures().join(u'\n')));
+        QVERIFY2(F.Services.Dialogs.Failures().isEmpty(),
+                 qPrintable(F.Services.Dialogs.Failures().join(u'\n')));
         QVERIFY(F.Services.Dialogs.Leftovers().isEmpty());
         QCOMPARE(Server.RequestLines(), (std::vector<std::string>{"GET /updates.ini HTTP/1.1"}));
         // A file that arrived is kept beside the executable, written back by the store.

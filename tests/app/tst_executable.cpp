@@ -136,7 +136,8 @@ class TestExecutable : public QObject {
         Window = Windows().value(0);
         QVERIFY(!Window.isEmpty());
         ClickAt(Window, DeleteButton);
-        QCOMPARE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Delete a Jotling$"}).isEmpty(), false);
+        QCOMPARE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Delete a Jotling$"}).isEmpty(),
+                 false);
         Xdotool({"key", "Escape"});
         ClickAt(Window, TitleField);
         Xdotool({"type", "--delay", "20", "Kept"});

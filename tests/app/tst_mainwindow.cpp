@@ -18,8 +18,8 @@
 #include <QTest>
 
 #include <cerrno>
-#include <sys/stat.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,8 +57,8 @@ struct TFixture {
     }
     void Start() {
         Services.Files.DataFolder = Dir.filePath(QStringLiteral("data")).toStdString();
-        Form =
-            std::make_unique<TForm1>(Dir.filePath(QStringLiteral("zivevide")).toStdString(), Services.Bundle());
+        Form = std::make_unique<TForm1>(Dir.filePath(QStringLiteral("zivevide")).toStdString(),
+                                        Services.Bundle());
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
     }
@@ -331,7 +331,8 @@ class TestMainWindow : public QObject {
         QCOMPARE(F.Get<QPlainTextEdit>("Memo1")->document()->isModified(), !Saved && !Text.isEmpty());
         // Leaving with what was not saved asks first.
         if (!Saved)
-            F.Dialogs.ExpectMessageBox(QStringLiteral("Diziravu"), Modified, TMsgButtons::YesNoCancel, IDNO, true);
+            F.Dialogs.ExpectMessageBox(QStringLiteral("Diziravu"), Modified, TMsgButtons::YesNoCancel, IDNO,
+                                       true);
         F.Form->close();
         QCOMPARE(F.StoreBytes(), (Erased ? WithoutOld : Old) + Added);
     }
@@ -670,9 +671,10 @@ class TestMainWindow : public QObject {
         F.Form.reset();
 
         F.Services.Files.FailReplace = 0;
-        F.Dialogs.ExpectMessage(QStringLiteral("When the last session ended, the notes could not be written to "
-                                               "\"%1\". They were saved in \"%2\".")
-                                    .arg(F.StoreFile(), Rescue));
+        F.Dialogs.ExpectMessage(
+            QStringLiteral("When the last session ended, the notes could not be written to "
+                           "\"%1\". They were saved in \"%2\".")
+                .arg(F.StoreFile(), Rescue));
         F.Start();
         F.Form.reset();
         F.Start(); // told once
@@ -930,11 +932,13 @@ class TestMainWindow : public QObject {
         for (const char* Button : {"Button17", "Button4", "Button16", "Button15", "CheckBox4"})
             F.Click(Button);
         // Leaving with the typed text asks; Yes tries to save, which cannot be, so the window stays.
-        F.Dialogs.ExpectMessageBox(QStringLiteral("Diziravu"), Modified, TMsgButtons::YesNoCancel, IDYES, true);
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Diziravu"), Modified, TMsgButtons::YesNoCancel, IDYES,
+                                   true);
         F.Dialogs.ExpectError(QStringLiteral("The store could not be opened: ") + Error + u'.');
         F.Click("Button2");
         QVERIFY(F.Form->isVisible());
-        F.Dialogs.ExpectMessageBox(QStringLiteral("Diziravu"), Modified, TMsgButtons::YesNoCancel, IDNO, true);
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Diziravu"), Modified, TMsgButtons::YesNoCancel, IDNO,
+                                   true);
         F.Form->close();
         QVERIFY(!F.Form->isVisible());
         F.Form.reset();

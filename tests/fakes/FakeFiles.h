@@ -10,7 +10,7 @@
 #include <string>
 
 class TFakeFiles final : public Platform::TFiles {
-public:
+  public:
     std::map<std::string, std::string> Files;
     /// errno values the next operations of each kind fail with (0: they succeed).
     int FailCreate = 0, FailRead = 0, FailReplace = 0;
@@ -28,7 +28,8 @@ public:
         return 0;
     }
 
-    int ReadWholeFile(const std::string& Path, Platform::FileBytes& Bytes, const Platform::ChunkRead& OnChunk) override {
+    int ReadWholeFile(const std::string& Path, Platform::FileBytes& Bytes,
+                      const Platform::ChunkRead& OnChunk) override {
         auto It = Files.find(Path);
         if (FailRead) return FailRead;
         if (It == Files.end()) return ENOENT;
@@ -41,11 +42,13 @@ public:
         return 0;
     }
 
-    Platform::ReplaceResult ReplaceFile(const std::string& Path, const Platform::ChunkSource& Source) override {
+    Platform::ReplaceResult ReplaceFile(const std::string& Path,
+                                        const Platform::ChunkSource& Source) override {
         using Outcome = Platform::ReplaceResult::Outcome;
         if (FailReplace && !ReplaceFailsWhileWriting) return {Outcome::CannotCreate, FailReplace};
         std::string Text;
-        for (std::string_view Piece = Source(); !Piece.empty(); Piece = Source()) Text.append(Piece);
+        for (std::string_view Piece = Source(); !Piece.empty(); Piece = Source())
+            Text.append(Piece);
         if (FailReplace) return {Outcome::WriteFailed, FailReplace};
         Files[Path] = std::move(Text);
         ++Replaces;
@@ -59,7 +62,7 @@ public:
 
 /// The real files on disk, with replaces that fail on demand (a full disk, a folder turned read-only).
 class TFlakyFiles final : public Platform::TFiles {
-public:
+  public:
     explicit TFlakyFiles(Platform::TFiles& Real) : m_real(Real) {}
     /// errno the next replaces fail with while writing (0: they go through), of FailOnly alone if set.
     int FailReplace = 0;
@@ -69,10 +72,12 @@ public:
 
     Platform::FileKind KindOf(const std::string& Path) override { return m_real.KindOf(Path); }
     int CreateEmptyFile(const std::string& Path) override { return m_real.CreateEmptyFile(Path); }
-    int ReadWholeFile(const std::string& Path, Platform::FileBytes& Bytes, const Platform::ChunkRead& OnChunk) override {
+    int ReadWholeFile(const std::string& Path, Platform::FileBytes& Bytes,
+                      const Platform::ChunkRead& OnChunk) override {
         return m_real.ReadWholeFile(Path, Bytes, OnChunk);
     }
-    Platform::ReplaceResult ReplaceFile(const std::string& Path, const Platform::ChunkSource& Source) override {
+    Platform::ReplaceResult ReplaceFile(const std::string& Path,
+                                        const Platform::ChunkSource& Source) override {
         if (FailReplace && (FailOnly.empty() || FailOnly == Path))
             return {Platform::ReplaceResult::Outcome::WriteFailed, FailReplace};
         return m_real.ReplaceFile(Path, Source);
@@ -82,6 +87,6 @@ public:
     int RemoveFile(const std::string& Path) override { return m_real.RemoveFile(Path); }
     std::string UserDataFolder() override { return DataFolder; }
 
-private:
+  private:
     Platform::TFiles& m_real;
 };

@@ -11,14 +11,14 @@
 #include "platform/SingleInstance.h"
 #include "tests/fakes/FakeClipboard.h"
 #include "tests/fakes/FakeFiles.h"
+#include "tests/fakes/FakeHiveStore.h"
 #include "tests/fakes/FakeMapi.h"
 #include "tests/fakes/FakePrinter.h"
 #include "tests/fakes/FakeSaveDialog.h"
+#include "tests/fakes/FakeTrayIcon.h"
 #include "tests/fakes/FakeUrlDownload.h"
 #include "tests/fakes/FakeVersionResources.h"
 #include "tests/fakes/FakeWindowMessages.h"
-#include "tests/fakes/FakeHiveStore.h"
-#include "tests/fakes/FakeTrayIcon.h"
 #include "tests/fakes/FakeWindowPlacement.h"
 #include "tests/fakes/ScriptedDialogs.h"
 
@@ -26,7 +26,7 @@
 #include <vector>
 
 class TFakeSingleInstance final : public Platform::TSingleInstance {
-public:
+  public:
     bool Locked = false, Listening = false;
     /// When set, Listen fails with this reason.
     std::string ListenFails;
@@ -43,7 +43,7 @@ public:
 };
 
 class TFakeSessionEnd final : public Platform::TSessionEnd {
-public:
+  public:
     bool Installed = false;
     /// When set, Install fails with this reason.
     std::string InstallFails;
@@ -58,7 +58,7 @@ public:
 };
 
 class TFakeLog final : public Platform::TLog {
-public:
+  public:
     std::vector<std::string> Lines;
     void Warning(const std::string& Text) override { Lines.push_back(Text); }
 };

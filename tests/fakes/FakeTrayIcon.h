@@ -5,7 +5,7 @@
 #include "platform/TrayIcon.h"
 
 class TFakeTrayIcon final : public Platform::TTrayIcon {
-public:
+  public:
     explicit TFakeTrayIcon(bool Available = true) : m_available(Available) {}
     void SetIcon(const QIcon& Icon) override {
         m_icon = Icon;
@@ -21,7 +21,7 @@ public:
         if (OnDblClick) OnDblClick();
     }
 
-private:
+  private:
     bool m_available;
     bool m_shown = false;
     QIcon m_icon;

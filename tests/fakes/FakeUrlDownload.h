@@ -10,7 +10,7 @@
 #include <vector>
 
 class TFakeUrlDownload final : public Platform::TUrlDownload {
-public:
+  public:
     struct TCall {
         std::string Url;
         std::string FileName;
@@ -34,7 +34,7 @@ public:
         return Out.flush() ? Platform::DownloadResult::Ok : Platform::DownloadResult::CannotSave;
     }
 
-private:
+  private:
     std::vector<TCall> m_calls;
     std::string m_body;
     std::int32_t m_result = Platform::DownloadResult::CannotConnect;

@@ -10,7 +10,7 @@
 #include <vector>
 
 class TFakeVersionResources final : public Platform::TVersionResources {
-public:
+  public:
     /// Gives the file FileName a version resource holding Text at SubBlock
     /// ("StringFileInfo\080904E4\FileVersion"; a leading backslash and letter case do not matter).
     void SetText(const std::string& FileName, const std::string& SubBlock, const std::string& Text) {
@@ -49,7 +49,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static std::string Key(std::string Path) {
         if (!Path.empty() && Path.front() == '\\') Path.erase(0, 1);
         for (char& C : Path)

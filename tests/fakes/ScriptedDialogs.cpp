@@ -44,7 +44,8 @@ void TScriptedDialogs::Reset() {
 }
 
 QString TScriptedDialogs::Describe(TKind Kind, const QString& Caption, const QString& Text) {
-    static const char* const Names[] = {"message box", "message", "error", "prompt", "beep", "information", "font dialog"};
+    static const char* const Names[] = {"message box", "message",     "error",      "prompt",
+                                        "beep",        "information", "font dialog"};
     return QStringLiteral("%1 \"%2\": \"%3\"")
         .arg(QLatin1String(Names[static_cast<int>(Kind)]), Caption, Text);
 }
@@ -108,12 +109,27 @@ void TScriptedDialogs::Beep() {
 }
 
 void TScriptedDialogs::ExpectInformation(const QString& Text) {
-    m_expected.push_back({TKind::ShowInformation, QStringLiteral("Information"), Text, TMsgButtons::YesNo, IDOK, false, {}, {}});
+    m_expected.push_back({TKind::ShowInformation,
+                          QStringLiteral("Information"),
+                          Text,
+                          TMsgButtons::YesNo,
+                          IDOK,
+                          false,
+                          {},
+                          {}});
 }
 
 void TScriptedDialogs::ShowInformation(const QString& Text) {
     TExpected Next;
-    Take({TKind::ShowInformation, QStringLiteral("Information"), Text, TMsgButtons::YesNo, IDOK, false, {}, {}}, &Next);
+    Take({TKind::ShowInformation,
+          QStringLiteral("Information"),
+          Text,
+          TMsgButtons::YesNo,
+          IDOK,
+          false,
+          {},
+          {}},
+         &Next);
 }
 bool TScriptedDialogs::ChooseFont(QFont& Font, QColor& Colour) {
     SeedFont = Font;

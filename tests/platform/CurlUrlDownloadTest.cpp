@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 // Loopback requests must not go to a proxy the environment may name.
 class NoProxy : public testing::Environment {
-public:
+  public:
     void SetUp() override {
         for (const char* Name :
              {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})

@@ -52,7 +52,8 @@ std::vector<std::string> PathsFor(std::span<const std::byte> Data) {
 // where the node says, text NUL-terminated at its length. Reading every byte lets the sanitizers check it.
 void AskAll(std::vector<std::byte>& Buffer, const std::vector<std::string>& Paths) {
     for (const std::string& Path : Paths) {
-        const std::optional<Platform::TVersionValue> Node = Platform::FindVersionValue(Buffer, Path, FuzzLocale());
+        const std::optional<Platform::TVersionValue> Node =
+            Platform::FindVersionValue(Buffer, Path, FuzzLocale());
         const void* Value = nullptr;
         std::uint32_t Length = 0;
         if (!Platform::QueryVersionValue(Buffer, Path, Value, Length, FuzzLocale())) {

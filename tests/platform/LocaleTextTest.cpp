@@ -20,13 +20,13 @@ TEST(LocaleText, CaseIgnoringComparisonAndItsKeys) {
         bool Same;
     } Cases[] = {
         {"[Shopping]", "[shopping]", true},
-        {"[\xC3\x84pfel]", "[\xC3\xA4PFEL]", true},   // A and a with diaeresis
-        {"[Apfel]", "[\xC3\x84pfel]", false},         // accents count
-        {"[a]", " [a]", false},                       // blanks count
+        {"[\xC3\x84pfel]", "[\xC3\xA4PFEL]", true}, // A and a with diaeresis
+        {"[Apfel]", "[\xC3\x84pfel]", false},       // accents count
+        {"[a]", " [a]", false},                     // blanks count
         {"[a]", "[ a]", false},
         {"[a]", "[a]\t", false},
         {"Work", "work", true},
-        {"\xFF", "\xFE", false},                      // bytes that are no UTF-8 stay apart
+        {"\xFF", "\xFE", false}, // bytes that are no UTF-8 stay apart
         {"", "", true},
     };
     for (const auto& C : Cases) {
@@ -56,11 +56,13 @@ TEST(LocaleText, CodePageRoundTripKeepsEveryByte) {
 // Many keys at once are shared out among threads, each with a collator of its own: the same bytes as
 // one key at a time, in the same order.
 TEST(LocaleText, ManyKeysAtOnceAreTheKeysOneByOne) {
-    const char* const Pieces[] = {"[", "]", "Work", "work", "\xC3\x84pfel", "\xFF", " ", "\x01", "note ", "\xEF\xBC\xA1"};
+    const char* const Pieces[] = {"[",    "]", "Work", "work",  "\xC3\x84pfel",
+                                  "\xFF", " ", "\x01", "note ", "\xEF\xBC\xA1"};
     std::vector<std::string> Texts;
     for (unsigned I = 0; I < 20000; ++I) {
         std::string T;
-        for (unsigned J = 0, N = 1 + (I * 7) % 5; J < N; ++J) T += Pieces[(I * 31 + J * 17) % 10];
+        for (unsigned J = 0, N = 1 + (I * 7) % 5; J < N; ++J)
+            T += Pieces[(I * 31 + J * 17) % 10];
         Texts.push_back(T + std::to_string(I % 997));
     }
     const std::vector<std::string_view> Views(Texts.begin(), Texts.end());
@@ -87,7 +89,8 @@ TEST(LocaleText, OtherCodePagesAndUnknownOnes) {
         TLocale Unknown("no-such-code-page");
         ADD_FAILURE() << "an unknown code page was accepted";
     } catch (const Exception& E) {
-        EXPECT_EQ(std::string(E.what()), "No converter for the code page no-such-code-page: U_FILE_ACCESS_ERROR");
+        EXPECT_EQ(std::string(E.what()),
+                  "No converter for the code page no-such-code-page: U_FILE_ACCESS_ERROR");
     }
 }
 

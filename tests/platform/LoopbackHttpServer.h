@@ -20,7 +20,7 @@
 #include <vector>
 
 class TLoopbackHttpServer {
-public:
+  public:
     /// Given the request head (request line and headers), the whole response, or nothing to stay silent.
     using THandler = std::function<std::optional<std::string>(const std::string& Request)>;
 
@@ -71,7 +71,7 @@ public:
         return Fd;
     }
 
-private:
+  private:
     // Waits up to 20 milliseconds for Fd to become readable.
     static bool Readable(int Fd) {
         pollfd P{Fd, POLLIN, 0};

@@ -10,7 +10,7 @@
 #include <vector>
 
 class TTempFolder {
-public:
+  public:
     TTempFolder() {
         std::string Pattern = (std::filesystem::temp_directory_path() / "zv-test-XXXXXX").string();
         if (!::mkdtemp(Pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -34,7 +34,7 @@ public:
         return Result;
     }
 
-private:
+  private:
     std::string m_path;
 };
 

@@ -14,7 +14,7 @@
 namespace VersionTestFiles {
 
 class TBytes {
-public:
+  public:
     explicit TBytes(bool Big = false) : m_big(Big) {}
     std::vector<std::byte>& Data() { return m_data; }
     std::size_t Size() const { return m_data.size(); }
@@ -32,7 +32,7 @@ public:
     }
     void Put(std::size_t At, std::string_view Text) { Put(At, std::as_bytes(std::span(Text))); }
 
-private:
+  private:
     bool m_big;
     std::vector<std::byte> m_data;
 };

@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include <csignal>
-#include <future>
 #include <cstdlib>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -15,7 +15,9 @@ using namespace StoreTest;
 
 const TLineList kLines = {"", "[Shopping list]", "Data=eggs,milk,\"brown bread\"", "Group=Home"};
 
-std::string Fixture() { return std::string(std::getenv("ZV_FIXTURES")) + "/store/encrypted_secret.ini"; }
+std::string Fixture() {
+    return std::string(std::getenv("ZV_FIXTURES")) + "/store/encrypted_secret.ini";
+}
 
 TEST(FileCrypt, ElfHashOfThePassword) {
     const std::pair<std::string, std::string> Cases[] = {
@@ -25,7 +27,8 @@ TEST(FileCrypt, ElfHashOfThePassword) {
         {"Zivevide 2", "0CC9B7F2"},
         {"\xFF\xFE\xFD\xFC\xFB\xFA\xF9\xF8", "0EDCCA78"}, // high bytes count as 0 to 255
     };
-    for (const auto& [Text, Hex] : Cases) EXPECT_EQ(ElfHashHex(Text), Hex) << Text;
+    for (const auto& [Text, Hex] : Cases)
+        EXPECT_EQ(ElfHashHex(Text), Hex) << Text;
 }
 
 TEST(FileCrypt, StoreWithPasswordWritesTheKnownFileAndTheSameBytesAgain) {
@@ -51,7 +54,10 @@ TEST(FileCrypt, WrongOrEmptyPasswordIsRefused) {
     TempDir Dir;
     std::filesystem::copy_file(Fixture(), Dir.File("s.ini"));
     for (const char* Password : {"", "Secret", "secret "}) {
-        EXPECT_EQ(MessageOf([&] { TIniFile32 S(Dir.File("s.ini"), Password, StoreTest::Files(), StoreTest::Locale()); }), "Incorrect key to decrypt data")
+        EXPECT_EQ(MessageOf([&] {
+                      TIniFile32 S(Dir.File("s.ini"), Password, StoreTest::Files(), StoreTest::Locale());
+                  }),
+                  "Incorrect key to decrypt data")
             << Password;
     }
     EXPECT_EQ(ReadBytes(Dir.File("s.ini")), ReadBytes(Fixture()));
@@ -69,7 +75,8 @@ TEST(FileCrypt, PasswordWithoutLinesWritesAnEmptyPlainFile) {
 
 TEST(FileCrypt, RoundTripsEveryByte) {
     std::string Plain;
-    for (int I = 0; I < 1000; ++I) Plain.push_back(static_cast<char>(I * 7));
+    for (int I = 0; I < 1000; ++I)
+        Plain.push_back(static_cast<char>(I * 7));
     std::string Encrypted = EncryptFileText(Plain, "pw");
     EXPECT_EQ(Encrypted.substr(0, 11), "enc" + ElfHashHex("pw"));
     EXPECT_EQ(Encrypted.size(), 11u + 4 * ((Plain.size() + 2) / 3));

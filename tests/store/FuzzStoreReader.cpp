@@ -30,7 +30,8 @@ void CompareAnswers(const TIniFile32& Fast, const StoreTest::ReferenceStore& Ref
     Check(Got == Ref.ReadKeyValues("Group"), "ReadKeyValues");
     for (const std::string& Name : Names) {
         Check(Fast.IndexOfSection(Name) == Ref.IndexOfSection(Name), "IndexOfSection");
-        Check(Fast.ReadString(Name, "Data", "No entry") == Ref.ReadString(Name, "Data", "No entry"), "ReadString");
+        Check(Fast.ReadString(Name, "Data", "No entry") == Ref.ReadString(Name, "Data", "No entry"),
+              "ReadString");
         Fast.ReadSectionValues(Name, &Got);
         Check(Got == Ref.ReadSectionValues(Name), "ReadSectionValues");
     }
@@ -88,11 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
 // Inputs made of the pieces store files are made of.
 std::string MakeInput(std::mt19937& Rng) {
-    static const std::string Pieces[] = {"[", "]", "=", "\r", "\n", "\r\n", "\n\r", " ", "\t", "\"", ",", "Data",
-                                         "Group", "enc", std::string(1, '\0'), "\xC3\xA4", "\xFF", "a", "[x]",
-                                         "[A]", "Home", "\x01", "\xEF\xBC\xBB"};
+    static const std::string Pieces[] = {"[",        "]",    "=",           "\r",  "\n",
+                                         "\r\n",     "\n\r", " ",           "\t",  "\"",
+                                         ",",        "Data", "Group",       "enc", std::string(1, '\0'),
+                                         "\xC3\xA4", "\xFF", "a",           "[x]", "[A]",
+                                         "Home",     "\x01", "\xEF\xBC\xBB"};
     std::string Input;
-    for (unsigned I = 0, N = Rng() % 40; I < N; ++I) Input += Pieces[Rng() % std::size(Pieces)];
+    for (unsigned I = 0, N = Rng() % 40; I < N; ++I)
+        Input += Pieces[Rng() % std::size(Pieces)];
     return Input;
 }
 

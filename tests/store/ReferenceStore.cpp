@@ -1,8 +1,8 @@
 #include "tests/store/ReferenceStore.h"
 
 #include "platform/LocaleText.h"
-#include "tests/store/StoreTestSupport.h"
 #include "store/CommaText.h"
+#include "tests/store/StoreTestSupport.h"
 
 namespace StoreTest {
 namespace {
@@ -40,7 +40,8 @@ TLineList ReferenceStore::SplitText(std::string_view Text) {
 
 int ReferenceStore::SectionCount() const {
     int N = 0;
-    for (const auto& L : Lines) N += Store::IsSectionHeader(L);
+    for (const auto& L : Lines)
+        N += Store::IsSectionHeader(L);
     return N;
 }
 
@@ -93,7 +94,8 @@ void ReferenceStore::EraseSection(std::string_view Section) {
     int I = IndexOfSection(Section);
     if (I < 0) return;
     std::size_t J = static_cast<std::size_t>(I) + 1;
-    while (J < Lines.size() && !Store::IsSectionHeader(Lines[J])) ++J;
+    while (J < Lines.size() && !Store::IsSectionHeader(Lines[J]))
+        ++J;
     Lines.erase(Lines.begin() + I, Lines.begin() + static_cast<std::ptrdiff_t>(J));
 }
 

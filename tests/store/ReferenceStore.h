@@ -7,7 +7,7 @@
 namespace StoreTest {
 
 class ReferenceStore {
-public:
+  public:
     TLineList Lines;
 
     /// The lines a file of these bytes holds: lines end at CR, LF or CR LF, a last line without a break
@@ -22,7 +22,8 @@ public:
     TLineList ReadSections() const;
     TLineList ReadKeyValues(std::string_view Key) const;
     TLineList ReadSectionValues(std::string_view Section) const;
-    TLineList ReadSectionsByValue(std::string_view Key, std::string_view Value, bool Matching, bool Exact) const;
+    TLineList ReadSectionsByValue(std::string_view Key, std::string_view Value, bool Matching,
+                                  bool Exact) const;
     TLineList Search(std::string_view Phrase, bool AnyCase, bool Unique) const;
 };
 

@@ -20,11 +20,14 @@ const std::vector<std::string> kHeaderForms = {
     "[%]", "[%]", "[%]", " [%]", "[ % ]", "\x01[%]", "[%]\x01", "\xEF\xBC\xBB%\xEF\xBC\xBD", "[%]\t",
 };
 const std::vector<std::string> kBodyLines = {
-    "Data=eggs,milk", "Group=Home", "Group=home", "Group=Work", " Data = \"brown bread\",milk ", "data=x",
-    "OldGroup=Home", "Group=", "", "   ", ";note", "no equals", "Group=*", "Group=NIL", "Data=Hello world again",
+    "Data=eggs,milk", "Group=Home",    "Group=home", "Group=Work", " Data = \"brown bread\",milk ",
+    "data=x",         "OldGroup=Home", "Group=",     "",           "   ",
+    ";note",          "no equals",     "Group=*",    "Group=NIL",  "Data=Hello world again",
 };
 
-std::string Pick(std::mt19937& Rng, const std::vector<std::string>& From) { return From[Rng() % From.size()]; }
+std::string Pick(std::mt19937& Rng, const std::vector<std::string>& From) {
+    return From[Rng() % From.size()];
+}
 
 std::string MakeHeader(std::mt19937& Rng) {
     std::string Form = Pick(Rng, kHeaderForms), Title = Pick(Rng, kTitles);
@@ -33,10 +36,12 @@ std::string MakeHeader(std::mt19937& Rng) {
 
 TLineList GenerateLines(std::mt19937& Rng) {
     TLineList Lines;
-    for (unsigned I = 0, N = Rng() % 3; I < N; ++I) Lines.push_back(Pick(Rng, kBodyLines));
+    for (unsigned I = 0, N = Rng() % 3; I < N; ++I)
+        Lines.push_back(Pick(Rng, kBodyLines));
     for (unsigned S = 0, Count = 5 + Rng() % 25; S < Count; ++S) {
         Lines.push_back(MakeHeader(Rng));
-        for (unsigned I = 0, N = Rng() % 5; I < N; ++I) Lines.push_back(Pick(Rng, kBodyLines));
+        for (unsigned I = 0, N = Rng() % 5; I < N; ++I)
+            Lines.push_back(Pick(Rng, kBodyLines));
     }
     return Lines;
 }

@@ -9,13 +9,12 @@ using namespace StoreTest;
 
 TEST(Search, PhraseOptionsOverTitlesAndEncodedValues) {
     TempDir Dir;
-    WriteBytes(Dir.File("s.ini"),
-               "\r\n[Greeting]\r\nData=\"Hello world\",Second\r\nGroup=Work\r\n"
-               "\r\n[Again]\r\nData=\"Hello world again\"\r\nGroup=Home\r\n"
-               "\r\n[world peace]\r\nData=none\r\nGroup=Home\r\n"
-               "\r\n[Caf\xC3\xA9]\r\nData=CAF\xC3\x89  twice\r\nGroup=Home\r\n"
-               "\r\n[Greeting]\r\nData=other\r\nGroup=Home\r\n"
-               " [Padded]\r\nData=world\r\n");
+    WriteBytes(Dir.File("s.ini"), "\r\n[Greeting]\r\nData=\"Hello world\",Second\r\nGroup=Work\r\n"
+                                  "\r\n[Again]\r\nData=\"Hello world again\"\r\nGroup=Home\r\n"
+                                  "\r\n[world peace]\r\nData=none\r\nGroup=Home\r\n"
+                                  "\r\n[Caf\xC3\xA9]\r\nData=CAF\xC3\x89  twice\r\nGroup=Home\r\n"
+                                  "\r\n[Greeting]\r\nData=other\r\nGroup=Home\r\n"
+                                  " [Padded]\r\nData=world\r\n");
     TIniFile32 Store(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale());
     struct Case {
         const char* Phrase;
@@ -39,7 +38,8 @@ TEST(Search, PhraseOptionsOverTitlesAndEncodedValues) {
     for (const auto& C : Cases) {
         TLineList Found{"stale"};
         Store.Search(C.Phrase, C.AnyCase, C.Unique, &Found);
-        EXPECT_EQ(Found, C.Titles) << '"' << C.Phrase << "\" any case " << C.AnyCase << " unique " << C.Unique;
+        EXPECT_EQ(Found, C.Titles) << '"' << C.Phrase << "\" any case " << C.AnyCase << " unique "
+                                   << C.Unique;
     }
 }
 

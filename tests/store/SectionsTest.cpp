@@ -11,10 +11,11 @@ namespace {
 using namespace StoreTest;
 
 class Sections : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<TIniFile32> Open(const std::string& Text) {
         WriteBytes(Dir.File("s.ini"), Text);
-        auto Store = std::make_unique<TIniFile32>(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale());
+        auto Store =
+            std::make_unique<TIniFile32>(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale());
         Store->OnChange = [this](TIniFile32*) { ++Changes; };
         return Store;
     }
@@ -82,12 +83,14 @@ TEST_F(Sections, LookupIgnoresCaseButNotBlanks) {
     EXPECT_EQ(P->IndexOfSection("Shopping"), -1);
     EXPECT_EQ(P->ReadString("Shopping", "Data", "d"), "d");
     P->WriteString("Shopping", "Data", "y");
-    EXPECT_EQ(P->Lines().ToList(), (TLineList{" [Shopping]", "Data=x", "[ Shopping ]", "", "[Shopping]", "Data=y"}));
+    EXPECT_EQ(P->Lines().ToList(),
+              (TLineList{" [Shopping]", "Data=x", "[ Shopping ]", "", "[Shopping]", "Data=y"}));
 }
 
 TEST_F(Sections, ReadStringTakesFirstExactKeyAndNonEmptyValue) {
-    auto S = Open("[T]\r\ndata=lower\r\n\r\n Data = eggs \r\nData=second\r\nEmpty=\r\nGroup=One\r\nGroup=Two\r\n"
-                  "[Next]\r\nOther=1\r\n");
+    auto S =
+        Open("[T]\r\ndata=lower\r\n\r\n Data = eggs \r\nData=second\r\nEmpty=\r\nGroup=One\r\nGroup=Two\r\n"
+             "[Next]\r\nOther=1\r\n");
     EXPECT_EQ(S->ReadString("T", "Data", "d"), "eggs");
     EXPECT_EQ(S->ReadString("t", "Group", "d"), "One");
     EXPECT_EQ(S->ReadString("T", "Empty", "d"), "d");
@@ -105,8 +108,8 @@ TEST_F(Sections, WriteStringPlacesKeysByTheWalk) {
     S->WriteString("B", "Group", "g"); // appended at the end of the last section
     S->WriteString("C", "", "");       // only makes the section exist
     S->WriteString("C", "", "");
-    EXPECT_EQ(S->Lines().ToList(), (TLineList{"[A]", "Group=3", "Group=2", "Data=d", "[B]", "Data=x", "Group=g", "",
-                                     "[C]"}));
+    EXPECT_EQ(S->Lines().ToList(),
+              (TLineList{"[A]", "Group=3", "Group=2", "Data=d", "[B]", "Data=x", "Group=g", "", "[C]"}));
     auto T = Open("[A]\r\n\r\nGroup=old\r\n[B]\r\n");
     T->WriteString("A", "Group", "new"); // a blank line ends the walk: the old key is not seen
     EXPECT_EQ(T->Lines().ToList(), (TLineList{"[A]", "Group=new", "Group=old", "[B]"}));
@@ -134,8 +137,9 @@ TEST_F(Sections, ReadKeyValuesMatchesTheKeyAnywhereBeforeTheEquals) {
 }
 
 TEST_F(Sections, ReadSectionsByValueModes) {
-    auto S = Open("[h1]\r\nGroup=Home\r\n[h2]\r\nGroup=home\r\n[w]\r\nGroup=Work\r\n[star]\r\nGroup=*\r\n"
-                  "[nil]\r\nGroup=NIL\r\n[none]\r\nData=x\r\n[H1]\r\nGroup=Other\r\n [pad]\r\nGroup=Home\r\n");
+    auto S =
+        Open("[h1]\r\nGroup=Home\r\n[h2]\r\nGroup=home\r\n[w]\r\nGroup=Work\r\n[star]\r\nGroup=*\r\n"
+             "[nil]\r\nGroup=NIL\r\n[none]\r\nData=x\r\n[H1]\r\nGroup=Other\r\n [pad]\r\nGroup=Home\r\n");
     struct Case {
         const char* Value;
         bool Matching, Exact;
@@ -151,8 +155,9 @@ TEST_F(Sections, ReadSectionsByValueModes) {
         {"OM", false, false, {"w", "star", "nil", "none", "pad"}},
     };
     for (const auto& C : Cases) {
-        EXPECT_EQ(Fill([&](TLineList* L) { S->ReadSectionsByValue("Group", C.Value, C.Matching, C.Exact, L); }),
-                  C.Titles)
+        EXPECT_EQ(
+            Fill([&](TLineList* L) { S->ReadSectionsByValue("Group", C.Value, C.Matching, C.Exact, L); }),
+            C.Titles)
             << C.Value << " " << C.Matching << C.Exact;
     }
 }

@@ -19,7 +19,9 @@ namespace {
 
 using namespace StoreTest;
 
-std::string Fixture(const std::string& Name) { return std::string(std::getenv("ZV_FIXTURES")) + "/store/" + Name; }
+std::string Fixture(const std::string& Name) {
+    return std::string(std::getenv("ZV_FIXTURES")) + "/store/" + Name;
+}
 
 struct ReadCase {
     const char* Fixture;
@@ -116,7 +118,10 @@ TEST(StoreFile, WritesOnlyWhenReleasedAndThenNotifiesOnce) {
 
 TEST(StoreFile, DestructorWritesWhenNotReleasedExplicitly) {
     TempDir Dir;
-    { TIniFile32(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale()).WriteString("T", "Group", "G"); }
+    {
+        TIniFile32(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale())
+            .WriteString("T", "Group", "G");
+    }
     EXPECT_EQ(ReadBytes(Dir.File("s.ini")), "\r\n[T]\r\nGroup=G\r\n");
 }
 
@@ -124,33 +129,47 @@ TEST(StoreFile, EncryptedLookingFileWithoutPasswordIsRefusedAndKept) {
     TempDir Dir;
     const std::string Path = Dir.File("s.ini");
     WriteBytes(Path, "encrypted shopping\r\n[a]\r\n");
-    EXPECT_EQ(MessageOf([&] { TIniFile32 Store(Path, "", StoreTest::Files(), StoreTest::Locale()); }), "Incorrect key to decrypt data");
+    EXPECT_EQ(MessageOf([&] { TIniFile32 Store(Path, "", StoreTest::Files(), StoreTest::Locale()); }),
+              "Incorrect key to decrypt data");
     EXPECT_EQ(ReadBytes(Path), "encrypted shopping\r\n[a]\r\n");
 }
 
 TEST(StoreFile, CreateFailures) {
     TempDir Dir;
-    EXPECT_EQ(MessageOf([&] { TIniFile32 S(Dir.File("no/such/folder/s.ini"), "", StoreTest::Files(), StoreTest::Locale()); }), "I/O error 2");
+    EXPECT_EQ(MessageOf([&] {
+                  TIniFile32 S(Dir.File("no/such/folder/s.ini"), "", StoreTest::Files(), StoreTest::Locale());
+              }),
+              "I/O error 2");
     std::filesystem::create_directory(Dir.File("folder.ini"));
-    EXPECT_EQ(MessageOf([&] { TIniFile32 S(Dir.File("folder.ini"), "", StoreTest::Files(), StoreTest::Locale()); }), "I/O error 21");
+    EXPECT_EQ(
+        MessageOf([&] { TIniFile32 S(Dir.File("folder.ini"), "", StoreTest::Files(), StoreTest::Locale()); }),
+        "I/O error 21");
 
     const std::string Locked = Dir.File("locked.ini");
     WriteBytes(Locked, "[a]\r\n");
     ::chmod(Locked.c_str(), 0);
-    EXPECT_EQ(AsUnprivileged([&] { return MessageOf([&] { TIniFile32 S(Locked, "", StoreTest::Files(), StoreTest::Locale()); }); }),
+    EXPECT_EQ(AsUnprivileged([&] {
+                  return MessageOf(
+                      [&] { TIniFile32 S(Locked, "", StoreTest::Files(), StoreTest::Locale()); });
+              }),
               "Cannot open file \"" + Locked + "\". Permission denied");
     ::chmod(Locked.c_str(), 0600);
     EXPECT_EQ(ReadBytes(Locked), "[a]\r\n");
 
     ::chmod(Dir.Path().c_str(), 0555);
-    EXPECT_EQ(AsUnprivileged([&] { return MessageOf([&] { TIniFile32 S(Dir.File("new.ini"), "", StoreTest::Files(), StoreTest::Locale()); }); }),
+    EXPECT_EQ(AsUnprivileged([&] {
+                  return MessageOf([&] {
+                      TIniFile32 S(Dir.File("new.ini"), "", StoreTest::Files(), StoreTest::Locale());
+                  });
+              }),
               "File access denied");
     ::chmod(Dir.Path().c_str(), 0777);
 }
 
 const std::string kStoreText = "\r\n[Keep]\r\nData=a\r\nGroup=G\r\n\r\n[Gone]\r\nData=b\r\nGroup=G\r\n";
 
-void ExpectFailedEraseKeepsEverything(TIniFile32& Store, const std::string& Path, const std::string& Message) {
+void ExpectFailedEraseKeepsEverything(TIniFile32& Store, const std::string& Path,
+                                      const std::string& Message) {
     const TLineList Before = Store.Lines().ToList();
     const std::string OnDisk = ReadBytes(Path);
     EXPECT_EQ(MessageOf([&] { Store.EraseSection("Gone"); }), Message);
@@ -198,7 +217,8 @@ TEST(StoreFile, FolderGoneOrReadOnly) {
     TIniFile32 Store(Dir.File("ro/s.ini"), "", StoreTest::Files(), StoreTest::Locale());
     Fs.MakeReadOnly();
     ExpectFailedEraseKeepsEverything(Store, Dir.File("ro/s.ini"),
-                                     "Cannot create file \"" + Dir.File("ro/s.ini") + "\". Read-only file system");
+                                     "Cannot create file \"" + Dir.File("ro/s.ini") +
+                                         "\". Read-only file system");
 }
 
 // A disk that fills up in the middle of a save: the error is "Stream write error", the old file is whole
@@ -209,10 +229,12 @@ TEST(StoreFile, FullDiskLeavesThePreviousFileWhole) {
     WriteBytes(Path, kStoreText);
     {
         Platform::TPosixFiles HalfWriter(Platform::FileSysCalls{[](int Fd, std::string_view Bytes) {
-            (void)!::write(Fd, Bytes.data(), Bytes.size() / 2);
-            errno = ENOSPC;
-            return false;
-        }, {}});
+                                                                    (void)!::write(Fd, Bytes.data(),
+                                                                                   Bytes.size() / 2);
+                                                                    errno = ENOSPC;
+                                                                    return false;
+                                                                },
+                                                                {}});
         TIniFile32 Store(Path, "", HalfWriter, StoreTest::Locale());
         ExpectFailedEraseKeepsEverything(Store, Path, "Stream write error");
     }
@@ -240,7 +262,8 @@ TEST(StoreFile, LineBreaksInValuesNeverSplitALine) {
         Store.Destroy();
     }
     TIniFile32 Again(Path, "", StoreTest::Files(), StoreTest::Locale());
-    EXPECT_EQ(Again.Lines().ToList(), (TLineList{"", "[Note Title]", "Data=\"one two\",three four ", "Group=G"}));
+    EXPECT_EQ(Again.Lines().ToList(),
+              (TLineList{"", "[Note Title]", "Data=\"one two\",three four ", "Group=G"}));
     EXPECT_EQ(Again.ReadString("Note Title", "Data", "NIL"), "\"one two\",three four");
 }
 
@@ -262,9 +285,9 @@ TEST(StoreFile, ModeThatCannotBeKeptFailsTheSave) {
     WriteBytes(Path, kStoreText);
     ::chmod(Path.c_str(), 0644);
     Platform::TPosixFiles NoChmod(Platform::FileSysCalls{{}, [](int, unsigned) {
-        errno = EPERM;
-        return -1;
-    }});
+                                                             errno = EPERM;
+                                                             return -1;
+                                                         }});
     TIniFile32 Store(Path, "", NoChmod, StoreTest::Locale());
     ExpectFailedEraseKeepsEverything(Store, Path,
                                      "Cannot create file \"" + Path + "\". Operation not permitted");
@@ -330,10 +353,11 @@ TEST(StoreFile, LeftoverTemporaryFilesAreRemoved) {
         WriteBytes(Dir.File(Name), "notes");
     EXPECT_EQ(StoreTest::Files().RemoveLeftovers(Link), 2);
     std::vector<std::string> Left;
-    for (const auto& E : std::filesystem::directory_iterator(Dir.Path())) Left.push_back(E.path().filename());
+    for (const auto& E : std::filesystem::directory_iterator(Dir.Path()))
+        Left.push_back(E.path().filename());
     std::sort(Left.begin(), Left.end());
-    EXPECT_EQ(Left, (std::vector<std::string>{".other.ini.tmp-a1B2c3", ".real.ini.tmp-short", ".s.ini.tmp-a1B2c3",
-                                              "real.ini.tmp-a1B2c3", "s.ini"}));
+    EXPECT_EQ(Left, (std::vector<std::string>{".other.ini.tmp-a1B2c3", ".real.ini.tmp-short",
+                                              ".s.ini.tmp-a1B2c3", "real.ini.tmp-a1B2c3", "s.ini"}));
 }
 
 // Over the file-size limit the save fails with "Stream write error" instead of the process being killed

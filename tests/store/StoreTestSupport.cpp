@@ -55,7 +55,9 @@ std::string ReadBytes(const std::string& Path) {
     return S.str();
 }
 
-bool Exists(const std::string& Path) { return std::filesystem::exists(Path); }
+bool Exists(const std::string& Path) {
+    return std::filesystem::exists(Path);
+}
 
 unsigned FileMode(const std::string& Path) {
     struct stat St {};
@@ -65,7 +67,8 @@ unsigned FileMode(const std::string& Path) {
 
 std::string CrLf(const TLineList& Lines) {
     std::string Text;
-    for (const auto& L : Lines) Text += L + "\r\n";
+    for (const auto& L : Lines)
+        Text += L + "\r\n";
     return Text;
 }
 
@@ -100,7 +103,8 @@ std::string AsUnprivileged(const std::function<std::string()>& Fn) {
     ::close(Pipe[1]);
     std::string Result;
     char Buf[512];
-    for (ssize_t N; (N = ::read(Pipe[0], Buf, sizeof Buf)) > 0;) Result.append(Buf, static_cast<size_t>(N));
+    for (ssize_t N; (N = ::read(Pipe[0], Buf, sizeof Buf)) > 0;)
+        Result.append(Buf, static_cast<size_t>(N));
     ::close(Pipe[0]);
     int Status = 0;
     ::waitpid(Child, &Status, 0);

@@ -16,7 +16,7 @@ Platform::TFiles& Files();
 const Platform::TLocale& Locale();
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -24,7 +24,7 @@ public:
     const std::string& Path() const { return m_path; }
     std::string File(const std::string& Name) const { return m_path + "/" + Name; }
 
-private:
+  private:
     std::string m_path;
 };
 
@@ -48,7 +48,7 @@ bool CanMount();
 
 /// A small tmpfs mounted at Dir (created if needed) for the lifetime of the object.
 class SmallFileSystem {
-public:
+  public:
     SmallFileSystem(const std::string& Dir, const std::string& Options);
     ~SmallFileSystem();
     SmallFileSystem(const SmallFileSystem&) = delete;
@@ -57,7 +57,7 @@ public:
     /// Remounts it read-only: nothing in it can be created or changed, not even by root.
     void MakeReadOnly();
 
-private:
+  private:
     std::string m_dir;
     bool m_mounted = false;
 };
