@@ -333,15 +333,7 @@ void TIniFile32::LoadFile() {
     if (E) throw EFOpenError("Cannot open file \"" + m_fileName + "\". " + Platform::SystemErrorText(E));
     SplitMore(Split, Bytes.Data.get(), Bytes.Size, true);
     m_d->FileText = std::move(Bytes.Data);
-    try {
-        DecryptIfMarked();
-    } catch (...) {
-        MakeDeferredKeys(); // the lines read stay usable
-        RebuildFirstByKey();
-        throw;
-    }
-    MakeDeferredKeys();
-    RebuildFirstByKey();
+    FinishLoading();
 }
 
 void TIniFile32::LoadText(std::string_view Text) {
@@ -354,6 +346,10 @@ void TIniFile32::LoadText(std::string_view Text) {
     TSplit Split;
     SplitMore(Split, Copy.get(), Text.size(), true);
     m_d->FileText = std::move(Copy);
+    FinishLoading();
+}
+
+void TIniFile32::FinishLoading() {
     try {
         DecryptIfMarked();
     } catch (...) {

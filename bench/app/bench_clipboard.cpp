@@ -4,6 +4,7 @@
 // actually came at. The other program is this one again, taking the clipboard on a timer (the
 // default), or xclip ("bench_clipboard xclip"), which needs some 35 ms a run on a busy machine, so
 // that its texts come further apart. Runs itself under xvfb-run; the store lies in the working folder.
+#include "tests/support/UnderXvfb.h"
 #include "app/unit2.h"
 #include "platform/QtClipboard.h"
 #include "platform/QtWindowMessages.h"
@@ -61,17 +62,7 @@ int PutTexts(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("ZV_UNDER_XVFB")) {
-        setenv("ZV_UNDER_XVFB", "1", 1);
-        std::vector<char*> Args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                                   const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x1024x24")};
-        for (int I = 0; I < argc; ++I)
-            Args.push_back(argv[I]);
-        Args.push_back(nullptr);
-        execvp("xvfb-run", Args.data());
-        perror("xvfb-run");
-        return 1;
-    }
+    RunUnderXvfb(argc, argv);
     qputenv("QT_QPA_PLATFORM", "xcb");
     if (argc > 1 && std::strcmp(argv[1], "--put") == 0) return PutTexts(argc, argv);
     const QString Putter = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("timer");

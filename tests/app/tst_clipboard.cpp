@@ -3,6 +3,7 @@
 // virtual X display of its own, so that another program (xclip) can put text and pictures on the real
 // clipboard; the cases that need exact clipboard contents (odd UTF-16, a refusal to open) use the
 // clipboard fake.
+#include "tests/support/UnderXvfb.h"
 #include "app/tMyClipboard.h"
 #include "app/unit2.h"
 #include "platform/QtClipboard.h"
@@ -761,18 +762,7 @@ class TestClipboard : public QObject {
 };
 
 int main(int argc, char** argv) {
-    // The test needs an X display of its own: it runs itself again under xvfb-run.
-    if (!qEnvironmentVariableIsSet("ZV_UNDER_XVFB")) {
-        setenv("ZV_UNDER_XVFB", "1", 1);
-        std::vector<char*> Args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                                   const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x1024x24")};
-        for (int I = 0; I < argc; ++I)
-            Args.push_back(argv[I]);
-        Args.push_back(nullptr);
-        execvp("xvfb-run", Args.data());
-        perror("xvfb-run");
-        return 1;
-    }
+    RunUnderXvfb(argc, argv);
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication App(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);

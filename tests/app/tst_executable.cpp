@@ -1,5 +1,7 @@
 // The real program on a virtual X display: a copy of the executable with its store file beside it,
 // found by its window title and worked with the mouse and keyboard through xdotool, as a user would.
+#include "tests/support/UnderXvfb.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -181,18 +183,7 @@ class TestExecutable : public QObject {
 };
 
 int main(int argc, char** argv) {
-    // The test needs an X display of its own: it runs itself again under xvfb-run.
-    if (!qEnvironmentVariableIsSet("ZV_UNDER_XVFB")) {
-        setenv("ZV_UNDER_XVFB", "1", 1);
-        std::vector<char*> Args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                                   const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x1024x24")};
-        for (int I = 0; I < argc; ++I)
-            Args.push_back(argv[I]);
-        Args.push_back(nullptr);
-        execvp("xvfb-run", Args.data());
-        perror("xvfb-run");
-        return 1;
-    }
+    RunUnderXvfb(argc, argv);
     QCoreApplication App(argc, argv);
     TestExecutable Test;
     return QTest::qExec(&Test, argc, argv);

@@ -1,6 +1,7 @@
 // The window placement on a real X display run by a real window manager (a virtual display and openbox,
 // both started here): the Qt placement service on a plain window, the main window closed and started
 // again on hives in a folder of the test's, and the real executable on its configuration folder.
+#include "tests/support/UnderXvfb.h"
 #include "app/unit2.h"
 #include "platform/FileHiveStore.h"
 #include "platform/QtWindowPlacement.h"
@@ -385,18 +386,7 @@ class TestPlacement : public QObject {
 };
 
 int main(int argc, char** argv) {
-    // The test needs an X display of its own: it runs itself again under xvfb-run.
-    if (!qEnvironmentVariableIsSet("ZV_UNDER_XVFB")) {
-        setenv("ZV_UNDER_XVFB", "1", 1);
-        std::vector<char*> Args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                                   const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x1024x24")};
-        for (int I = 0; I < argc; ++I)
-            Args.push_back(argv[I]);
-        Args.push_back(nullptr);
-        execvp("xvfb-run", Args.data());
-        perror("xvfb-run");
-        return 1;
-    }
+    RunUnderXvfb(argc, argv);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication App(argc, argv);
     TestPlacement Test;

@@ -5,6 +5,8 @@
 // hive), from the captions of the windows it opens and from the clipboard; a screenshot of each step is
 // kept for a person to look at. The steps build on each other and run in order; after a failed step the
 // rest are skipped.
+#include "tests/support/UnderXvfb.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -653,18 +655,7 @@ class TestDesktopE2e : public QObject {
 };
 
 int main(int argc, char** argv) {
-    // The test needs an X display of its own: it runs itself again under xvfb-run.
-    if (!qEnvironmentVariableIsSet("ZV_UNDER_XVFB")) {
-        setenv("ZV_UNDER_XVFB", "1", 1);
-        std::vector<char*> Args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                                   const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x1024x24")};
-        for (int I = 0; I < argc; ++I)
-            Args.push_back(argv[I]);
-        Args.push_back(nullptr);
-        execvp("xvfb-run", Args.data());
-        perror("xvfb-run");
-        return 1;
-    }
+    RunUnderXvfb(argc, argv);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     QGuiApplication App(argc, argv);
     TestDesktopE2e Test;
