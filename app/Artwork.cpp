@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResource>
 
 QPixmap DrawLogo() {
     QPixmap Logo(148, 23);
@@ -25,11 +26,17 @@ QPixmap DrawLogo() {
 }
 
 QPixmap LogoPixmap() {
-    QPixmap Rendered(QStringLiteral(":/zivevide/logo.png"));
-    return Rendered.isNull() ? DrawLogo() : Rendered;
+    constexpr int Width = 148, Height = 23;
+    const QResource Rendered(QStringLiteral(":/zivevide/logo.argb32"));
+    const QByteArray Pixels = Rendered.uncompressedData();
+    if (Pixels.size() != Width * Height * 4) return DrawLogo();
+    return QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(Pixels.constData()), Width, Height,
+                                     QImage::Format_ARGB32_Premultiplied));
 }
 
-QIcon ProgramIcon() {
+namespace {
+
+QIcon DrawProgramIcon() {
     QIcon Icon;
     for (int Size : {16, 32, 48, 64}) {
         QPixmap Pix(Size, Size);
@@ -56,4 +63,13 @@ QIcon ProgramIcon() {
         Icon.addPixmap(Pix);
     }
     return Icon;
+}
+
+} // namespace
+
+QIcon ProgramIcon() {
+    // Drawn once: the application, the window and the tray show the same icon. Never destroyed, since
+    // its pixmaps may not outlive the application object.
+    static const QIcon* const Icon = new QIcon(DrawProgramIcon());
+    return *Icon;
 }

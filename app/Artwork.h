@@ -11,5 +11,5 @@ QPixmap DrawLogo();
 /// now when the program carries no rendering.
 QPixmap LogoPixmap();
 
-/// The program's icon (window, tray), a note sheet with a folded corner.
+/// The program's icon (window, tray), a note sheet with a folded corner; drawn at its first use.
 QIcon ProgramIcon();

@@ -3,6 +3,7 @@
 #include "app/Artwork.h"
 #include "app/Dialogs.h"
 #include "app/Services.h"
+#include "app/StoreOpening.h"
 #include "app/unit2.h"
 #include "platform/CurlUrlDownload.h"
 #include "platform/FileHiveStore.h"
@@ -23,10 +24,69 @@
 #include <QApplication>
 
 #include <clocale>
+#include <cstdlib>
+#include <fontconfig/fontconfig.h>
 #include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+// The running executable's path with every link resolved, as the application object would report it;
+// empty when the system does not tell (then the application object is asked, once it exists).
+std::string OwnPath() {
+    char* Real = ::realpath("/proc/self/exe", nullptr);
+    if (!Real) return {};
+    std::string Path = Real;
+    std::free(Real);
+    return Path;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    // Reading the font configuration is the longest single step of a start (the window draws text, so
+    // it is needed before the form is built): it runs beside the connection to the display.
+    std::jthread FontConfiguration([] { FcInit(); });
+
+    // The locale, the single-copy lock and the opening of the store begin before the connection to the
+    // display, so that a large store is read while the window is built; what fails is shown once the
+    // application object exists.
+    Platform::TStderrLog Log;
+    Platform::TPosixFiles Files;
+    std::string Failure;
+    std::unique_ptr<Platform::TLocale> Locale;
+    try {
+        Locale = std::make_unique<Platform::TLocale>();
+    } catch (const std::exception& E) {
+        Failure = E.what();
+    }
+    std::string ExeName = OwnPath();
+    std::optional<Platform::TLocalSocketInstance> Instance;
+    std::optional<TStoreOpening> Opening;
+    // Takes the lock and starts the opening. Returns the exit code when another copy runs on the store;
+    // a lock that cannot be made leaves its reason in Failure.
+    auto Begin = [&]() -> std::optional<int> {
+        Instance.emplace(StorePathOf(ExeName));
+        try {
+            if (!Instance->TryLock()) {
+                if (Instance->ActivateRunning(5000)) return 0;
+                Log.Warning("another copy runs on this store file and does not answer");
+                return 1;
+            }
+        } catch (const std::exception& E) {
+            Failure = E.what();
+            return std::nullopt;
+        }
+        Opening.emplace(StorePathOf(ExeName), Files);
+        return std::nullopt;
+    };
+    if (Failure.empty() && !ExeName.empty()) {
+        if (const std::optional<int> ExitCode = Begin()) return *ExitCode;
+    }
+
     QApplication App(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zivevide"));
     QApplication::setWindowIcon(ProgramIcon());
@@ -34,30 +94,16 @@ int main(int argc, char** argv) {
     // be hidden in the tray while a message box comes and goes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    Platform::TStderrLog Log;
     TQtDialogs Dialogs;
-    std::unique_ptr<Platform::TLocale> Locale;
-    try {
-        Locale = std::make_unique<Platform::TLocale>();
-    } catch (const std::exception& E) {
-        Dialogs.ShowError(QString::fromUtf8(E.what()));
+    if (Failure.empty() && ExeName.empty()) {
+        ExeName = QCoreApplication::applicationFilePath().toStdString();
+        if (const std::optional<int> ExitCode = Begin()) return *ExitCode;
+    }
+    if (!Failure.empty()) {
+        Dialogs.ShowError(QString::fromUtf8(Failure));
         return 1;
     }
 
-    const std::string ExeName = QCoreApplication::applicationFilePath().toStdString();
-    Platform::TLocalSocketInstance Instance(StorePathOf(ExeName));
-    try {
-        if (!Instance.TryLock()) {
-            if (Instance.ActivateRunning(5000)) return 0;
-            Log.Warning("another copy runs on this store file and does not answer");
-            return 1;
-        }
-    } catch (const std::exception& E) {
-        Dialogs.ShowError(QString::fromUtf8(E.what()));
-        return 1;
-    }
-
-    Platform::TPosixFiles Files;
     Platform::TQtTrayIcon TrayIcon;
     Platform::TSignalSessionEnd SessionEnd;
     Platform::TQtPrinter Printer;
@@ -69,12 +115,15 @@ int main(int argc, char** argv) {
     Platform::TQtWindowMessages Windows(Log);
     Platform::TFileHiveStore Hives(Files, Platform::TFileHiveStore::DefaultFolder());
     Platform::TQtWindowPlacements Placements;
+    // Fontconfig reads its configuration once per process: the form waits for that reading rather than
+    // start a second one.
+    FontConfiguration.join();
     TForm1 Form1(ExeName,
                  TServices{.Dialogs = Dialogs,
                            .Locale = *Locale,
                            .Files = Files,
                            .TrayIcon = TrayIcon,
-                           .Instance = Instance,
+                           .Instance = *Instance,
                            .SessionEnd = SessionEnd,
                            .Log = Log,
                            .Printer = Printer,
@@ -86,7 +135,8 @@ int main(int argc, char** argv) {
                            .Windows = Windows,
                            .Hives = Hives,
                            .Placements = Placements,
-                           .UpdateUrl = std::string("http://") + ZIVEVIDE_UPDATE_HOST + "/updates.ini"});
+                           .UpdateUrl = std::string("http://") + ZIVEVIDE_UPDATE_HOST + "/updates.ini"},
+                 nullptr, [&Opening] { return Opening->Take(); });
     Dialogs.SetMainWindow(&Form1);
     SaveDialog.SetParent(&Form1);
     QObject::connect(&Form1, &TForm1::Closed, &App, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -52,9 +52,9 @@ std::string StorePathOf(const std::string& ExeName) {
     return ExeName + ".ini";
 }
 
-TForm1::TForm1(std::string ExeName, const TServices& Services, QWidget* Parent)
+TForm1::TForm1(std::string ExeName, const TServices& Services, QWidget* Parent, TStoreOpener OpenStore)
     : QWidget(Parent), m_ui(std::make_unique<Ui::TForm1>()), m_services(Services),
-      m_dialogs(Services.Dialogs), m_exeName(std::move(ExeName)),
+      m_dialogs(Services.Dialogs), m_exeName(std::move(ExeName)), m_openStore(std::move(OpenStore)),
       m_groupModel(new TLineListModel(Services.Locale, this)),
       m_titleModel(new TLineListModel(Services.Locale, this)) {
     m_ui->setupUi(this);
@@ -215,8 +215,9 @@ void TForm1::FormCreate() {
     m_services.Files.RemoveLeftovers(m_storePath);
     TellAboutRescue();
     try {
-        m_store =
-            std::make_unique<TIniFile32>(m_storePath, std::string(), m_services.Files, m_services.Locale);
+        m_store = m_openStore ? m_openStore()
+                              : std::make_unique<TIniFile32>(m_storePath, std::string(), m_services.Files,
+                                                             m_services.Locale);
     } catch (const std::exception& E) {
         m_openError = E.what();
         throw;
@@ -434,7 +435,7 @@ void TForm1::RefreshGroups() {
     if (!m_store) return;
     const int Position = SelectedRow(m_ui->ListBox2);
     TLineList Groups;
-    m_store->ReadKeyValues("Group", &Groups);
+    m_store->ReadDistinctKeyValues("Group", &Groups);
     m_services.Locale.SortUniqueIgnoreCase(Groups);
     FillGroups(Groups);
     FillTitles({});

@@ -69,9 +69,14 @@ class TForm1 final : public QWidget {
     Q_OBJECT
 
   public:
+    /// Opens the store for FormCreate in place of opening it there; see TStoreOpening.
+    using TStoreOpener = std::function<std::unique_ptr<TIniFile32>()>;
+
     /// Builds the window from its form description and runs FormCreate. ExeName is the running
     /// executable's path, from which the store path is derived; Services must outlive the window.
-    TForm1(std::string ExeName, const TServices& Services, QWidget* Parent = nullptr);
+    /// OpenStore, when given, hands FormCreate the store of that path, opened beforehand.
+    TForm1(std::string ExeName, const TServices& Services, QWidget* Parent = nullptr,
+           TStoreOpener OpenStore = {});
     ~TForm1() override;
 
     /// Rebuilds the group list and the group field's entries, reselects the group at the old position and
@@ -216,6 +221,7 @@ class TForm1 final : public QWidget {
     TDialogs& m_dialogs;
     std::string m_exeName;
     std::string m_storePath;
+    TStoreOpener m_openStore;
     std::unique_ptr<TIniFile32> m_store;
     TLineListModel* m_groupModel;
     TLineListModel* m_titleModel;

@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -91,12 +93,15 @@ bool TLocalSocketInstance::TryLock() {
     if (m_folder.isEmpty()) m_folder = PrivateRuntimeFolder();
     m_name = QDir(m_folder).filePath(
         QStringLiteral("zivevide2-%1-%2").arg(::getuid()).arg(PathTag(StoreIdentity(m_storePath))));
-    m_lock = std::make_unique<QLockFile>(LockPath());
-    // A lock left by a copy that crashed is taken over (QLockFile checks whether its process lives).
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) return true;
-    if (m_lock->error() == QLockFile::LockFailedError) return false;
-    throw Exception("Cannot make the single-copy lock " + LockPath().toStdString());
+    const std::string Path = LockPath().toStdString();
+    m_lock = ::open(Path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_lock < 0) throw Exception("Cannot make the single-copy lock " + Path + ": " + std::strerror(errno));
+    if (::flock(m_lock, LOCK_EX | LOCK_NB) == 0) return true;
+    const int E = errno;
+    ::close(m_lock);
+    m_lock = -1;
+    if (E == EWOULDBLOCK) return false;
+    throw Exception("Cannot take the single-copy lock " + Path + ": " + std::strerror(E));
 }
 
 void TLocalSocketInstance::Listen() {
@@ -145,6 +150,7 @@ TLocalSocketInstance::~TLocalSocketInstance() {
         ::close(m_listener);
         ::unlink(m_name.toStdString().c_str());
     }
+    if (m_lock >= 0) ::close(m_lock);
 }
 
 bool TLocalSocketInstance::ActivateRunning(int TimeoutMs) {

@@ -1,12 +1,12 @@
 // The single-copy service on a lock file and a local (Unix domain) socket in a private folder of the
 // user's (the runtime folder, or one in the user's cache folder), both named after the store file's
 // identity: the same file reached through a link or another spelling of its path is the same store.
+// The lock is an flock() on the lock file, so the system lets it go when a copy ends in any way.
 // A later copy connects, writes "show" and waits for the running copy to hang up.
 #pragma once
 
 #include "platform/SingleInstance.h"
 
-#include <QLockFile>
 #include <QString>
 
 #include <memory>
@@ -33,7 +33,7 @@ class TLocalSocketInstance final : public TSingleInstance {
     std::string m_storePath;
     QString m_folder;
     QString m_name;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lock = -1; // the lock file, held with flock() while this copy runs
     int m_listener = -1;
     std::unique_ptr<QSocketNotifier> m_accepting;
 };

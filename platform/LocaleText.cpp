@@ -203,6 +203,21 @@ TLocale::TLocale(std::string CodePage)
         m_isUtf8 = Upper == "UTF-8" || Upper == "UTF8";
         if (m_isUtf8) m_codePage = "UTF-8";
     }
+    if (!m_isUtf8) {
+        UErrorCode Status = U_ZERO_ERROR;
+        UConverter* Converter = ucnv_open(m_codePage.c_str(), &Status);
+        if (U_FAILURE(Status))
+            throw Exception("No converter for the code page " + m_codePage + ": " + u_errorName(Status));
+        m_converter.reset(Converter);
+        ucnv_setSubstChars(Converter, "?", 1, &Status);
+    }
+    m_keyScratch.resize(512);
+}
+
+TLocale::~TLocale() = default;
+
+UCollator* TLocale::Collator() const {
+    if (m_collator) return m_collator.get();
     UErrorCode Status = U_ZERO_ERROR;
     UCollator* C = ucol_open(CollationLocale().c_str(), &Status);
     if (U_FAILURE(Status)) {
@@ -214,18 +229,8 @@ TLocale::TLocale(std::string CodePage)
     m_collator.reset(C);
     ucol_setStrength(C, UCOL_SECONDARY);
     ucol_setAttribute(C, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &Status);
-    if (!m_isUtf8) {
-        Status = U_ZERO_ERROR;
-        UConverter* Converter = ucnv_open(m_codePage.c_str(), &Status);
-        if (U_FAILURE(Status))
-            throw Exception("No converter for the code page " + m_codePage + ": " + u_errorName(Status));
-        m_converter.reset(Converter);
-        ucnv_setSubstChars(Converter, "?", 1, &Status);
-    }
-    m_keyScratch.resize(512);
+    return C;
 }
-
-TLocale::~TLocale() = default;
 
 void TLocale::ToUtf16(std::string_view Text, std::u16string& Out) const {
     if (m_isUtf8) {
@@ -280,9 +285,8 @@ std::string TLocale::Utf16ToAnsi(std::u16string_view Text) const {
 int TLocale::CompareTextIgnoreCase(std::string_view A, std::string_view B) const {
     ToUtf16(A, m_scratchA);
     ToUtf16(B, m_scratchB);
-    UCollationResult R =
-        ucol_strcoll(m_collator.get(), m_scratchA.data(), static_cast<int32_t>(m_scratchA.size()),
-                     m_scratchB.data(), static_cast<int32_t>(m_scratchB.size()));
+    UCollationResult R = ucol_strcoll(Collator(), m_scratchA.data(), static_cast<int32_t>(m_scratchA.size()),
+                                      m_scratchB.data(), static_cast<int32_t>(m_scratchB.size()));
     return R == UCOL_LESS ? -1 : R == UCOL_GREATER ? 1 : 0;
 }
 
@@ -293,9 +297,8 @@ bool TLocale::SameTextIgnoreCase(std::string_view A, std::string_view B) const {
 void TLocale::AppendTextKeyIgnoreCase(std::string_view Text, std::string& Out) const {
     ToUtf16(Text, m_scratchA);
     for (;;) {
-        int32_t Len =
-            ucol_getSortKey(m_collator.get(), m_scratchA.data(), static_cast<int32_t>(m_scratchA.size()),
-                            m_keyScratch.data(), static_cast<int32_t>(m_keyScratch.size()));
+        int32_t Len = ucol_getSortKey(Collator(), m_scratchA.data(), static_cast<int32_t>(m_scratchA.size()),
+                                      m_keyScratch.data(), static_cast<int32_t>(m_keyScratch.size()));
         if (Len <= static_cast<int32_t>(m_keyScratch.size())) {
             // The key ends with a NUL terminator that carries nothing.
             Out.append(reinterpret_cast<const char*>(m_keyScratch.data()),
@@ -311,6 +314,13 @@ namespace {
 // Appends the keys of Texts[From, To) to Out with Collator, recording each end: the work of one thread.
 void KeysOfRange(UCollator* Collator, const std::vector<std::string_view>& Texts, std::size_t From,
                  std::size_t To, std::string& Out, std::vector<std::size_t>& Ends) {
+    // Room for keys of up to three bytes per byte of text, taken once: growing the block step by step
+    // would copy it into fresh memory again and again. Room never written costs nothing.
+    std::size_t TextBytes = 0;
+    for (std::size_t I = From; I < To; ++I)
+        TextBytes += Texts[I].size() + 2;
+    Out.reserve(Out.size() + 3 * TextBytes);
+    Ends.reserve(Ends.size() + (To - From));
     std::u16string Wide;
     std::vector<uint8_t> Key(256);
     for (std::size_t I = From; I < To; ++I) {
@@ -351,7 +361,7 @@ void TLocale::AppendTextKeysIgnoreCase(const std::vector<std::string_view>& Text
     std::vector<TPart> Parts(Processors);
     for (std::size_t P = 1; P < Processors; ++P) {
         UErrorCode Status = U_ZERO_ERROR;
-        Parts[P].Collator.reset(ucol_clone(m_collator.get(), &Status));
+        Parts[P].Collator.reset(ucol_clone(Collator(), &Status));
         if (U_FAILURE(Status))
             throw Exception(std::string("Cannot copy the collator: ") + u_errorName(Status));
     }
@@ -363,9 +373,14 @@ void TLocale::AppendTextKeysIgnoreCase(const std::vector<std::string_view>& Text
                         std::min(Texts.size(), (P + 1) * Share), Parts[P].Keys, Parts[P].Ends);
         });
     }
-    KeysOfRange(m_collator.get(), Texts, 0, std::min(Texts.size(), Share), Parts[0].Keys, Parts[0].Ends);
+    KeysOfRange(Collator(), Texts, 0, std::min(Texts.size(), Share), Parts[0].Keys, Parts[0].Ends);
     for (std::thread& Helper : Helpers)
         Helper.join();
+    std::size_t Total = Out.size();
+    for (const TPart& Part : Parts)
+        Total += Part.Keys.size();
+    Out.reserve(Total);
+    Ends.reserve(Ends.size() + Texts.size());
     for (TPart& Part : Parts) {
         const std::size_t Base = Out.size();
         Out += Part.Keys;

@@ -20,7 +20,7 @@ class TLocale final {
   public:
     /// The locale the process has set (LC_COLLATE, LC_CTYPE), or the environment's when it set none.
     /// CodePage, when given, replaces the locale's code page (an ICU converter name). Throws Exception
-    /// when ICU has no collator or no converter for it.
+    /// when ICU has no converter for it; the comparisons throw it when ICU has no collator at all.
     explicit TLocale(std::string CodePage = {});
     ~TLocale();
     TLocale(const TLocale&) = delete;
@@ -58,6 +58,9 @@ class TLocale final {
 
   private:
     void ToUtf16(std::string_view Text, std::u16string& Out) const;
+    /// The collator, opened at the first comparison: a start that compares nothing never loads the
+    /// collation data.
+    UCollator* Collator() const;
 
     struct TCollatorCloser {
         void operator()(UCollator* C) const;
@@ -67,7 +70,7 @@ class TLocale final {
     };
     std::string m_codePage;
     bool m_isUtf8 = true;
-    std::unique_ptr<UCollator, TCollatorCloser> m_collator;
+    mutable std::unique_ptr<UCollator, TCollatorCloser> m_collator;
     std::unique_ptr<UConverter, TConverterCloser> m_converter; // for code pages other than UTF-8
     mutable std::u16string m_scratchA, m_scratchB;
     mutable std::vector<unsigned char> m_keyScratch;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <unordered_set>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -358,7 +359,9 @@ void TIniFile32::FinishLoading() {
         throw;
     }
     MakeDeferredKeys();
-    RebuildFirstByKey();
+    // The headers are resolved now, while the store may still be opened on a thread of its own: every
+    // listing needs them.
+    RebuildFirstByKeyAndResolve();
 }
 
 void TIniFile32::DecryptIfMarked() {
@@ -510,16 +513,16 @@ std::size_t TIniFile32::FindKey(std::string_view Key, std::size_t Hash) const {
     return npos;
 }
 
-bool TIniFile32::EnterKey(std::size_t I) {
+std::size_t TIniFile32::EnterKey(std::size_t I) {
     const TCandidate& New = m_d->Candidates[I];
     const std::size_t Mask = m_d->KeyTable.size() - 1;
     std::size_t S = New.Hash & Mask;
     for (; m_d->KeyTable[S]; S = (S + 1) & Mask) {
         const TCandidate& C = m_d->Candidates[m_d->KeyTable[S] - 1];
-        if (C.Hash == New.Hash && KeyOf(C) == KeyOf(New)) return false;
+        if (C.Hash == New.Hash && KeyOf(C) == KeyOf(New)) return m_d->KeyTable[S] - 1;
     }
     m_d->KeyTable[S] = static_cast<std::uint32_t>(I + 1);
-    return true;
+    return I;
 }
 
 // Rebuilds the key table from the candidates, in file order so that the first of each key wins.
@@ -531,6 +534,31 @@ void TIniFile32::RebuildFirstByKey() {
     for (std::size_t I = 0; I < m_d->Candidates.size(); ++I)
         EnterKey(I);
     m_d->Resolved = false;
+}
+
+// As RebuildFirstByKey, and makes every header's Found current on the way. The keys are entered in file
+// order, so the first candidate with an exact header's key is known when that header's own line is
+// entered; the other headers are looked up once the table is whole.
+void TIniFile32::RebuildFirstByKeyAndResolve() {
+    std::size_t Size = 16;
+    while (Size < 2 * m_d->Candidates.size() + 16)
+        Size *= 2;
+    m_d->KeyTable.assign(Size, 0);
+    auto& Headers = m_d->Headers;
+    std::size_t H = 0;
+    for (std::size_t I = 0; I < m_d->Candidates.size(); ++I) {
+        const std::size_t First = EnterKey(I);
+        const std::size_t Pos = m_d->Candidates[I].Pos;
+        while (H < Headers.size() && Headers[H].Pos < Pos)
+            ++H;
+        if (H < Headers.size() && Headers[H].Pos == Pos) Headers[H].Found = m_d->Candidates[First].Pos;
+    }
+    m_d->Unresolved = 0;
+    for (THeader& Header : Headers) {
+        if (!IsExactHeader(Line(Header.Pos))) Header.Found = FindHeader(NameOf(Header));
+        m_d->Unresolved += Header.Found == npos;
+    }
+    m_d->Resolved = true;
 }
 
 void TIniFile32::ResolveHeaders() const {
@@ -563,7 +591,7 @@ void TIniFile32::IndexLine(std::size_t Pos) {
         if (!AtEnd || 2 * m_d->Candidates.size() + 16 > m_d->KeyTable.size()) {
             // Indices moved or the table is full: enter everything again.
             RebuildFirstByKey();
-        } else if (EnterKey(Cand) && m_d->Unresolved > 0) {
+        } else if (EnterKey(Cand) == Cand && m_d->Unresolved > 0) {
             m_d->Resolved = false; // a header that matched nothing may match this new key
         }
     }
@@ -632,8 +660,13 @@ std::size_t TIniFile32::SectionEnd(std::size_t Pos) const {
     return Next == m_d->Headers.end() ? m_d->Refs.size() : Next->Pos;
 }
 
-bool TIniFile32::SectionValue(std::size_t Pos, std::string_view Key, std::string& Value) const {
-    for (std::size_t I = Pos + 1, End = SectionEnd(Pos); I < End; ++I) {
+std::size_t TIniFile32::SectionEndOfHeader(std::size_t I) const {
+    return I + 1 < m_d->Headers.size() ? m_d->Headers[I + 1].Pos : m_d->Refs.size();
+}
+
+bool TIniFile32::SectionValue(std::size_t Pos, std::size_t End, std::string_view Key,
+                              std::string& Value) const {
+    for (std::size_t I = Pos + 1; I < End; ++I) {
         if (KeyView(Line(I)) == Key) {
             std::string_view V = ValueView(Line(I), Key);
             if (V.empty()) return false;
@@ -644,9 +677,9 @@ bool TIniFile32::SectionValue(std::size_t Pos, std::string_view Key, std::string
     return false;
 }
 
-std::string TIniFile32::SearchText(std::size_t Pos, bool AnyCase) const {
+std::string TIniFile32::SearchText(std::size_t Pos, std::size_t End, bool AnyCase) const {
     TLineList Values;
-    for (std::size_t I = Pos + 1, End = SectionEnd(Pos); I < End; ++I) {
+    for (std::size_t I = Pos + 1; I < End; ++I) {
         std::string_view K = KeyView(Line(I));
         if (!K.empty()) Values.emplace_back(ValueView(Line(I), K));
     }
@@ -671,7 +704,7 @@ std::string TIniFile32::ReadString(std::string_view Section, std::string_view Ke
     if (m_d->Refs.empty()) return std::string(Default);
     std::size_t Pos = FindHeader(Section);
     std::string Value;
-    if (Pos == npos || !SectionValue(Pos, Key, Value)) return std::string(Default);
+    if (Pos == npos || !SectionValue(Pos, SectionEnd(Pos), Key, Value)) return std::string(Default);
     return Value;
 }
 
@@ -745,6 +778,16 @@ void TIniFile32::ReadKeyValues(std::string_view Key, TLineList* Strings) const {
     }
 }
 
+void TIniFile32::ReadDistinctKeyValues(std::string_view Key, TLineList* Strings) const {
+    RequireStrings(Strings, 426);
+    Strings->clear();
+    std::unordered_set<std::string_view> Seen;
+    for (std::size_t I = 0; I < m_d->Refs.size(); ++I) {
+        std::string_view V = ValueView(Line(I), Key);
+        if (!V.empty() && Seen.insert(V).second) Strings->emplace_back(V);
+    }
+}
+
 void TIniFile32::ReadSectionValues(std::string_view Section, TLineList* Strings) const {
     RequireStrings(Strings, 650);
     Strings->clear();
@@ -767,14 +810,15 @@ void TIniFile32::ReadSectionsByValue(std::string_view Key, std::string_view Valu
     std::unordered_map<std::size_t, std::string> Shared;
     std::string S;
     ResolveHeaders();
-    for (const THeader& H : m_d->Headers) {
+    for (std::size_t HI = 0; HI < m_d->Headers.size(); ++HI) {
+        const THeader& H = m_d->Headers[HI];
         if (H.Found == npos) {
             S = "NIL";
         } else if (H.Found == H.Pos) {
-            if (!SectionValue(H.Pos, Key, S)) S = "NIL";
+            if (!SectionValue(H.Pos, SectionEndOfHeader(HI), Key, S)) S = "NIL";
         } else {
             auto [It, Added] = Shared.try_emplace(H.Found);
-            if (Added && !SectionValue(H.Found, Key, It->second)) It->second = "NIL";
+            if (Added && !SectionValue(H.Found, SectionEnd(H.Found), Key, It->second)) It->second = "NIL";
             S = It->second;
         }
         bool Contained = false;
@@ -808,15 +852,16 @@ void TIniFile32::Search(std::string_view Phrase, bool AnyCase, bool Unique, TLin
     std::unordered_map<std::size_t, std::string> Shared;
     std::string Text;
     ResolveHeaders();
-    for (const THeader& H : m_d->Headers) {
+    for (std::size_t HI = 0; HI < m_d->Headers.size(); ++HI) {
+        const THeader& H = m_d->Headers[HI];
         std::string Name = std::string(NameOf(H));
         if (H.Found == npos) {
             Text.clear();
         } else if (H.Found == H.Pos) {
-            Text = SearchText(H.Pos, AnyCase);
+            Text = SearchText(H.Pos, SectionEndOfHeader(HI), AnyCase);
         } else {
             auto [It, Added] = Shared.try_emplace(H.Found);
-            if (Added) It->second = SearchText(H.Found, AnyCase);
+            if (Added) It->second = SearchText(H.Found, SectionEnd(H.Found), AnyCase);
             Text = It->second;
         }
         std::string Folded = Name;

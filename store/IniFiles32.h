@@ -135,6 +135,9 @@ class TIniFile32 {
     void EraseSection(std::string_view Section);
     void ReadSections(TLineList* Strings) const;
     void ReadKeyValues(std::string_view Key, TLineList* Strings) const;
+    /// What ReadKeyValues lists, with each value once (where it first appears): the group list needs
+    /// the few distinct groups of a store, not a copy of every jotling's.
+    void ReadDistinctKeyValues(std::string_view Key, TLineList* Strings) const;
     void ReadSectionValues(std::string_view Section, TLineList* Strings) const;
     void ReadSectionsByValue(std::string_view Key, std::string_view Value, bool Matching, bool Exact,
                              TLineList* Strings) const;
@@ -156,9 +159,12 @@ class TIniFile32 {
     void ResolveHeaders() const;
     // End (exclusive) of the section whose header stands at position Pos.
     std::size_t SectionEnd(std::size_t Pos) const;
-    // The value of Key in the section at header position Pos; false (NIL) if missing or empty.
-    bool SectionValue(std::size_t Pos, std::string_view Key, std::string& Value) const;
-    std::string SearchText(std::size_t Pos, bool AnyCase) const;
+    // The value of Key in the section at header position Pos, which ends at End; false (NIL) if missing
+    // or empty.
+    bool SectionValue(std::size_t Pos, std::size_t End, std::string_view Key, std::string& Value) const;
+    std::string SearchText(std::size_t Pos, std::size_t End, bool AnyCase) const;
+    // End (exclusive) of the section of the I-th header.
+    std::size_t SectionEndOfHeader(std::size_t I) const;
 
     // Takes the lines that lie wholly within the first Avail bytes at Base (all of them when Final),
     // appending and indexing each. Returns false once the text has ended.
@@ -169,7 +175,8 @@ class TIniFile32 {
     void ReserveFor(std::size_t Bytes);
     // When the lines read begin with the encryption marker, replaces them with the decrypted text's.
     void DecryptIfMarked();
-    // After the text is split: decrypts it when marked, then makes the keys and the key table.
+    // After the text is split: decrypts it when marked, then makes the keys, the key table and every
+    // header's Found.
     void FinishLoading();
     std::string_view KeyOf(const TCandidate& C) const;
     std::string_view NameOf(const THeader& H) const;
@@ -177,14 +184,16 @@ class TIniFile32 {
     TCandidate MakeCandidate(std::size_t Pos);
     // Index of the first candidate with this key, or npos.
     std::size_t FindKey(std::string_view Key, std::size_t Hash) const;
-    // Enters candidate I in the key table unless an earlier one holds its key; true if entered.
-    bool EnterKey(std::size_t I);
+    // Enters candidate I in the key table unless an earlier one holds its key. Returns the index of the
+    // first candidate with its key: I when it was entered.
+    std::size_t EnterKey(std::size_t I);
     void RebuildIndex();
     // Indexes line I, the last one so far.
     void IndexLastLine(std::size_t I);
     // Makes the keys of the candidates taken while the file was read.
     void MakeDeferredKeys();
     void RebuildFirstByKey();
+    void RebuildFirstByKeyAndResolve();
     void IndexLine(std::size_t Pos);
     void UnindexLine(std::size_t Pos);
     void InsertLine(std::size_t Pos, std::string Text);

@@ -5,8 +5,9 @@
 // tree once it has settled. Prints "name value" lines, then the ratios against the peers.
 //
 // Runs itself under xvfb-run and one D-Bus session when it has no display; installs the peers through
-// apt-get when they are missing (bench/desktop/peers.sh). "--ours" measures only the Qt floor and
-// Zivevide 2, for quick looks while working on start-up.
+// apt-get when they are missing (bench/desktop/peers.sh). ZV_BENCH_RUNS sets the runs per program (7 by
+// default). "--ours" measures only the Qt floor and Zivevide 2, for quick looks while working on
+// start-up.
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -33,7 +34,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kRuns = 7;
+// Runs per program: ZV_BENCH_RUNS, or 7.
+int Runs() {
+    const char* Value = std::getenv("ZV_BENCH_RUNS");
+    return Value && std::atoi(Value) > 0 ? std::atoi(Value) : 7;
+}
 
 struct TFigures {
     double StartupMs = -1;
@@ -140,7 +145,7 @@ TFigures MedianOf(Display* X, const std::string& Name,
                   const std::function<std::vector<std::string>(const std::string&)>& Prepare,
                   const std::string& Work) {
     std::vector<double> Startup, Rss;
-    for (int Run = 0; Run < kRuns; ++Run) {
+    for (int Run = 0, N = Runs(); Run < N; ++Run) {
         const std::string Folder = Work + "/" + Name + "-" + std::to_string(Run);
         const TFigures F = Measure(X, Prepare(Folder), Folder + "/home");
         if (F.StartupMs < 0 || F.RssMb < 0) {

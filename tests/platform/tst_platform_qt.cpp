@@ -10,8 +10,11 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <future>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 class TestPlatformQt : public QObject {
@@ -53,6 +56,40 @@ class TestPlatformQt : public QObject {
         auto Answered = std::async(std::launch::async, [&Second] { return Second.ActivateRunning(3000); });
         QTRY_COMPARE(Shown, 1);
         QVERIFY(Answered.get());
+    }
+
+    // The lock belongs to a running process: while another process holds it, it is refused; once that
+    // process is killed (no chance to clean up), the next copy takes it over.
+    void lockOfAKilledCopyIsTakenOver() {
+        QTemporaryDir Dir, Locks;
+        const std::string Store = Dir.filePath(QStringLiteral("zivevide.ini")).toStdString();
+        std::string LockFile;
+        {
+            Platform::TLocalSocketInstance Probe(Store, Locks.path());
+            QVERIFY(Probe.TryLock());
+            LockFile = Probe.LockPath().toStdString();
+        }
+        int Ready[2];
+        QCOMPARE(::pipe(Ready), 0);
+        const pid_t Holder = ::fork();
+        if (Holder == 0) {
+            const int Fd = ::open(LockFile.c_str(), O_RDWR);
+            const char Taken = Fd >= 0 && ::flock(Fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            (void)!::write(Ready[1], &Taken, 1);
+            for (;;)
+                ::pause();
+        }
+        char Taken = 0;
+        QCOMPARE(::read(Ready[0], &Taken, 1), 1);
+        QCOMPARE(Taken, 'y');
+        Platform::TLocalSocketInstance Second(Store, Locks.path());
+        QVERIFY(!Second.TryLock());
+        ::kill(Holder, SIGKILL);
+        ::waitpid(Holder, nullptr, 0);
+        Platform::TLocalSocketInstance Third(Store, Locks.path());
+        QVERIFY(Third.TryLock());
+        ::close(Ready[0]);
+        ::close(Ready[1]);
     }
 
     // A lock folder that is gone fails the lock; a socket that cannot be made (its path is longer than

@@ -28,6 +28,8 @@ void CompareAnswers(const TIniFile32& Fast, const StoreTest::ReferenceStore& Ref
     Check(Got == Ref.ReadSections(), "ReadSections");
     Fast.ReadKeyValues("Group", &Got);
     Check(Got == Ref.ReadKeyValues("Group"), "ReadKeyValues");
+    Fast.ReadDistinctKeyValues("Group", &Got);
+    Check(Got == Ref.ReadDistinctKeyValues("Group"), "ReadDistinctKeyValues");
     for (const std::string& Name : Names) {
         Check(Fast.IndexOfSection(Name) == Ref.IndexOfSection(Name), "IndexOfSection");
         Check(Fast.ReadString(Name, "Data", "No entry") == Ref.ReadString(Name, "Data", "No entry"),

@@ -1,4 +1,5 @@
 #include "tests/store/ReferenceStore.h"
+#include <algorithm>
 
 #include "platform/LocaleText.h"
 #include "store/CommaText.h"
@@ -112,6 +113,13 @@ TLineList ReferenceStore::ReadKeyValues(std::string_view Key) const {
         std::string V = Store::ValueOfLine(L, Key);
         if (!V.empty()) Out.push_back(V);
     }
+    return Out;
+}
+
+TLineList ReferenceStore::ReadDistinctKeyValues(std::string_view Key) const {
+    TLineList Out;
+    for (const std::string& V : ReadKeyValues(Key))
+        if (std::find(Out.begin(), Out.end(), V) == Out.end()) Out.push_back(V);
     return Out;
 }
 

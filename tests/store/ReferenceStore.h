@@ -21,6 +21,7 @@ class ReferenceStore {
     void EraseSection(std::string_view Section);
     TLineList ReadSections() const;
     TLineList ReadKeyValues(std::string_view Key) const;
+    TLineList ReadDistinctKeyValues(std::string_view Key) const;
     TLineList ReadSectionValues(std::string_view Section) const;
     TLineList ReadSectionsByValue(std::string_view Key, std::string_view Value, bool Matching,
                                   bool Exact) const;

@@ -56,6 +56,8 @@ void ExpectSameAnswers(const TIniFile32& Fast, const ReferenceStore& Ref, const 
     for (const char* Key : {"Group", "Data", "G"}) {
         Fast.ReadKeyValues(Key, &Got);
         EXPECT_EQ(Got, Ref.ReadKeyValues(Key)) << Key;
+        Fast.ReadDistinctKeyValues(Key, &Got);
+        EXPECT_EQ(Got, Ref.ReadDistinctKeyValues(Key)) << Key;
     }
     std::vector<std::string> Names = kTitles;
     Names.push_back("missing");

@@ -1,0 +1,25 @@
+// The logo the build rendered and the program carries is the drawn logo, pixel for pixel: the raw
+// pixels are read back in the format they were written in.
+#include "app/Artwork.h"
+
+#include <QImage>
+#include <QResource>
+#include <QTest>
+
+class TestLogo : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void carriedLogoIsTheDrawing() {
+        const QResource Rendered(QStringLiteral(":/zivevide/logo.argb32"));
+        QVERIFY(Rendered.isValid());
+        QCOMPARE(Rendered.uncompressedData().size(), 148 * 23 * 4);
+        const QImage Shown = LogoPixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage Drawn = DrawLogo().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(Shown.size(), QSize(148, 23));
+        QCOMPARE(Shown, Drawn);
+    }
+};
+
+QTEST_MAIN(TestLogo)
+#include "tst_logo.moc"
