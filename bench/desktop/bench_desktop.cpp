@@ -4,7 +4,9 @@
 // from launch to its first top-level window being mapped, and the resident memory of its whole process
 // tree once it has settled. Prints "name value" lines, then the ratios against the peers.
 //
-// Runs itself under xvfb-run and one D-Bus session when it has no display; installs the peers through
+// Runs itself under xvfb-run when it has no display, and gives each program a D-Bus session of its own,
+// so that services one program starts (the accessibility registry, dconf) do not slow or speed the next
+// one; installs the peers through
 // apt-get when they are missing (bench/desktop/peers.sh). ZV_BENCH_RUNS sets the runs per program (7 by
 // default). "--ours" measures only the Qt floor and Zivevide 2, for quick looks while working on
 // start-up.
@@ -141,21 +143,75 @@ double Median(std::vector<double> V) {
     return V.empty() ? -1 : V[V.size() / 2];
 }
 
-TFigures MedianOf(Display* X, const std::string& Name,
-                  const std::function<std::vector<std::string>(const std::string&)>& Prepare,
-                  const std::string& Work) {
-    std::vector<double> Startup, Rss;
-    for (int Run = 0, N = Runs(); Run < N; ++Run) {
-        const std::string Folder = Work + "/" + Name + "-" + std::to_string(Run);
-        const TFigures F = Measure(X, Prepare(Folder), Folder + "/home");
-        if (F.StartupMs < 0 || F.RssMb < 0) {
-            std::fprintf(stderr, "bench_desktop: %s did not show a window\n", Name.c_str());
-            return {};
+// A D-Bus session bus of its own for the programs started from now on (DBUS_SESSION_BUS_ADDRESS);
+// ending it ends the services it started.
+class TSessionBus {
+  public:
+    TSessionBus() {
+        int Out[2];
+        if (::pipe(Out) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(Out[1], STDOUT_FILENO);
+            ::close(Out[0]);
+            ::close(Out[1]);
+            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address", nullptr);
+            ::_exit(127);
         }
-        Startup.push_back(F.StartupMs);
-        Rss.push_back(F.RssMb);
+        ::close(Out[1]);
+        std::string Address;
+        char C;
+        while (::read(Out[0], &C, 1) == 1 && C != '\n')
+            Address.push_back(C);
+        ::close(Out[0]);
+        if (Address.empty()) {
+            std::fprintf(stderr, "bench_desktop: no D-Bus session bus\n");
+            return;
+        }
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", Address.c_str(), 1);
     }
-    return {Median(Startup), Median(Rss)};
+    ~TSessionBus() {
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (m_pid > 0) KillTree(m_pid);
+    }
+    TSessionBus(const TSessionBus&) = delete;
+    TSessionBus& operator=(const TSessionBus&) = delete;
+
+  private:
+    pid_t m_pid = -1;
+};
+
+using TPrepare = std::function<std::vector<std::string>(const std::string&)>;
+
+// The median figures of each program. The runs take turns (one of each program, then the next round),
+// so that a machine that gets busier or quieter while the benchmark runs affects every program alike;
+// each run has a fresh home folder and a D-Bus session of its own. A program that shows no window gets
+// no figures.
+std::map<std::string, TFigures> MediansOf(Display* X,
+                                          const std::vector<std::pair<std::string, TPrepare>>& Programs,
+                                          const std::string& Work) {
+    std::map<std::string, std::vector<double>> Startup, Rss;
+    std::map<std::string, bool> Failed;
+    for (int Run = 0, N = Runs(); Run < N; ++Run) {
+        for (const auto& [Name, Prepare] : Programs) {
+            if (Failed[Name]) continue;
+            const std::string Folder = Work + "/" + Name + "-" + std::to_string(Run);
+            const TSessionBus Bus;
+            const TFigures F = Measure(X, Prepare(Folder), Folder + "/home");
+            fs::remove_all(Folder);
+            if (F.StartupMs < 0 || F.RssMb < 0) {
+                std::fprintf(stderr, "bench_desktop: %s did not show a window\n", Name.c_str());
+                Failed[Name] = true;
+                continue;
+            }
+            Startup[Name].push_back(F.StartupMs);
+            Rss[Name].push_back(F.RssMb);
+        }
+    }
+    std::map<std::string, TFigures> Result;
+    for (const auto& [Name, Prepare] : Programs)
+        if (!Failed[Name]) Result[Name] = {Median(Startup[Name]), Median(Rss[Name])};
+    return Result;
 }
 
 // A store of Count jotlings in the program's own layout.
@@ -176,13 +232,12 @@ int main(int argc, char** argv) {
     const fs::path Self = fs::canonical("/proc/self/exe");
     const bool OursOnly = argc > 1 && std::string(argv[1]) == "--ours";
     if (!std::getenv("ZV_BENCH_UNDER_XVFB")) {
-        // One display and one D-Bus session for every program measured.
+        // One display for every program measured.
         ::setenv("ZV_BENCH_UNDER_XVFB", "1", 1);
         const std::string Peers = (Self.parent_path() / "peers.sh").string();
         if (!OursOnly && std::system(("bash '" + Peers + "'").c_str()) != 0)
             std::fprintf(stderr, "bench_desktop: peers missing\n");
-        std::vector<const char*> Args{"xvfb-run",         "-a", "-s", "-screen 0 1280x1024x24",
-                                      "dbus-run-session", "--"};
+        std::vector<const char*> Args{"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"};
         for (int I = 0; I < argc; ++I)
             Args.push_back(argv[I]);
         Args.push_back(nullptr);
@@ -199,15 +254,10 @@ int main(int argc, char** argv) {
     const fs::path Zivevide = Self.parent_path().parent_path().parent_path() / "app" / "zivevide";
     const fs::path Floor = Self.parent_path() / "qtfloor";
 
-    std::map<std::string, TFigures> R;
-    auto Plain = [](std::vector<std::string> Argv) { return [Argv](const std::string&) { return Argv; }; };
-    R["qtfloor"] = MedianOf(X, "qtfloor", Plain({Floor.string()}), Work);
-    if (!OursOnly) {
-        R["xpad"] = MedianOf(X, "xpad", Plain({"xpad"}), Work);
-        R["gnote"] = MedianOf(X, "gnote", Plain({"gnote"}), Work);
-        R["cherrytree"] = MedianOf(X, "cherrytree", Plain({"cherrytree"}), Work);
-    }
-    auto Copy = [&Zivevide](int Jotlings) {
+    auto Plain = [](std::vector<std::string> Argv) -> TPrepare {
+        return [Argv](const std::string&) { return Argv; };
+    };
+    auto Copy = [&Zivevide](int Jotlings) -> TPrepare {
         return [&Zivevide, Jotlings](const std::string& Folder) {
             fs::create_directories(Folder);
             fs::copy_file(Zivevide, Folder + "/zivevide", fs::copy_options::overwrite_existing);
@@ -215,8 +265,14 @@ int main(int argc, char** argv) {
             return std::vector<std::string>{Folder + "/zivevide"};
         };
     };
-    R["zivevide"] = MedianOf(X, "zivevide", Copy(0), Work);
-    const TFigures Big = MedianOf(X, "zivevide100k", Copy(100000), Work);
+    std::vector<std::pair<std::string, TPrepare>> Programs{
+        {"qtfloor", Plain({Floor.string()})}, {"zivevide", Copy(0)}, {"zivevide100k", Copy(100000)}};
+    if (!OursOnly) {
+        for (const char* Peer : {"xpad", "gnote", "cherrytree"})
+            Programs.emplace_back(Peer, Plain({Peer}));
+    }
+    std::map<std::string, TFigures> R = MediansOf(X, Programs, Work);
+    const TFigures Big = R["zivevide100k"];
     fs::remove_all(Work);
 
     for (const char* Name : {"qtfloor", "xpad", "gnote", "cherrytree", "zivevide"})
