@@ -172,6 +172,27 @@ class TestExecutable : public QObject {
         QCOMPARE(StoreBytes(), CrLfStore);
     }
 
+    // A store large enough to be indexed on several threads is opened while the window is built and
+    // handed to it whole: what the end of the session writes back is every jotling.
+    void largeStoreIsOpenedWhole() {
+        QByteArray Lf, CrLf;
+        for (int I = 0; I < 6000; ++I) {
+            const QByteArray Jotling = "[Note " + QByteArray::number(I) + "]\nData=line " +
+                                       QByteArray::number(I) + "\nGroup=G" + QByteArray::number(I % 7) + "\n";
+            Lf += "\n" + Jotling;
+            CrLf += "\r\n" + QByteArray(Jotling).replace("\n", "\r\n");
+        }
+        QFile F(Store());
+        QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        F.write(Lf);
+        F.close();
+        QProcess* Program = Launch();
+        QCOMPARE(Windows().size(), 1);
+        Program->terminate();
+        QVERIFY(Program->waitForFinished(10000));
+        QCOMPARE(StoreBytes(), CrLf);
+    }
+
     void sessionEndWritesTheStore() {
         QProcess* Program = Launch();
         QCOMPARE(Windows().size(), 1);
