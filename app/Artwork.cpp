@@ -6,6 +6,18 @@
 #include <QPainterPath>
 #include <QResource>
 
+namespace {
+
+// The pixmap in the resource Name, raw premultiplied pixels of Width x Height; null when it is missing.
+QPixmap CarriedPixmap(const QString& Name, int Width, int Height) {
+    const QByteArray Pixels = QResource(Name).uncompressedData();
+    if (Pixels.size() != Width * Height * 4) return {};
+    return QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(Pixels.constData()), Width, Height,
+                                     QImage::Format_ARGB32_Premultiplied));
+}
+
+} // namespace
+
 QPixmap DrawLogo() {
     QPixmap Logo(148, 23);
     Logo.fill(Qt::transparent);
@@ -26,41 +38,43 @@ QPixmap DrawLogo() {
 }
 
 QPixmap LogoPixmap() {
-    constexpr int Width = 148, Height = 23;
-    const QResource Rendered(QStringLiteral(":/zivevide/logo.argb32"));
-    const QByteArray Pixels = Rendered.uncompressedData();
-    if (Pixels.size() != Width * Height * 4) return DrawLogo();
-    return QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(Pixels.constData()), Width, Height,
-                                     QImage::Format_ARGB32_Premultiplied));
+    const QPixmap Carried = CarriedPixmap(QStringLiteral(":/zivevide/logo.argb32"), 148, 23);
+    return Carried.isNull() ? DrawLogo() : Carried;
+}
+
+QPixmap DrawnIconPixmap(int Size) {
+    QPixmap Pix(Size, Size);
+    Pix.fill(Qt::transparent);
+    QPainter P(&Pix);
+    P.setRenderHint(QPainter::Antialiasing);
+    const qreal U = Size / 16.0;
+    QPainterPath Sheet;
+    Sheet.moveTo(2 * U, 1 * U);
+    Sheet.lineTo(10 * U, 1 * U);
+    Sheet.lineTo(14 * U, 5 * U);
+    Sheet.lineTo(14 * U, 15 * U);
+    Sheet.lineTo(2 * U, 15 * U);
+    Sheet.closeSubpath();
+    P.setPen(QPen(QColor(40, 70, 150), U));
+    P.setBrush(QColor(255, 236, 140));
+    P.drawPath(Sheet);
+    P.setBrush(QColor(235, 205, 90));
+    P.drawPolygon(QPolygonF({QPointF(10 * U, 1 * U), QPointF(10 * U, 5 * U), QPointF(14 * U, 5 * U)}));
+    P.setPen(QPen(QColor(200, 30, 30), U));
+    for (int Row = 0; Row < 3; ++Row)
+        P.drawLine(QPointF(4 * U, (8 + 2.5 * Row) * U), QPointF(12 * U, (8 + 2.5 * Row) * U));
+    P.end();
+    return Pix;
 }
 
 namespace {
 
-QIcon DrawProgramIcon() {
+QIcon MakeProgramIcon() {
     QIcon Icon;
-    for (int Size : {16, 32, 48, 64}) {
-        QPixmap Pix(Size, Size);
-        Pix.fill(Qt::transparent);
-        QPainter P(&Pix);
-        P.setRenderHint(QPainter::Antialiasing);
-        const qreal U = Size / 16.0;
-        QPainterPath Sheet;
-        Sheet.moveTo(2 * U, 1 * U);
-        Sheet.lineTo(10 * U, 1 * U);
-        Sheet.lineTo(14 * U, 5 * U);
-        Sheet.lineTo(14 * U, 15 * U);
-        Sheet.lineTo(2 * U, 15 * U);
-        Sheet.closeSubpath();
-        P.setPen(QPen(QColor(40, 70, 150), U));
-        P.setBrush(QColor(255, 236, 140));
-        P.drawPath(Sheet);
-        P.setBrush(QColor(235, 205, 90));
-        P.drawPolygon(QPolygonF({QPointF(10 * U, 1 * U), QPointF(10 * U, 5 * U), QPointF(14 * U, 5 * U)}));
-        P.setPen(QPen(QColor(200, 30, 30), U));
-        for (int Row = 0; Row < 3; ++Row)
-            P.drawLine(QPointF(4 * U, (8 + 2.5 * Row) * U), QPointF(12 * U, (8 + 2.5 * Row) * U));
-        P.end();
-        Icon.addPixmap(Pix);
+    for (int Size : CarriedIconSizes) {
+        const QPixmap Carried =
+            CarriedPixmap(QStringLiteral(":/zivevide/icon-%1.argb32").arg(Size), Size, Size);
+        Icon.addPixmap(Carried.isNull() ? DrawnIconPixmap(Size) : Carried);
     }
     return Icon;
 }
@@ -70,6 +84,6 @@ QIcon DrawProgramIcon() {
 QIcon ProgramIcon() {
     // Drawn once: the application, the window and the tray show the same icon. Never destroyed, since
     // its pixmaps may not outlive the application object.
-    static const QIcon* const Icon = new QIcon(DrawProgramIcon());
+    static const QIcon* const Icon = new QIcon(MakeProgramIcon());
     return *Icon;
 }

@@ -11,5 +11,12 @@ QPixmap DrawLogo();
 /// now when the program carries no rendering.
 QPixmap LogoPixmap();
 
-/// The program's icon (window, tray), a note sheet with a folded corner; drawn at its first use.
+/// The sizes of the icon the program carries, as the build rendered them.
+inline constexpr int CarriedIconSizes[] = {16, 32, 48, 64};
+
+/// The program's icon drawn at Size x Size pixels: a note sheet with a folded corner.
+QPixmap DrawnIconPixmap(int Size);
+
+/// The program's icon (window, tray) at the carried sizes, as the build rendered them (or drawn when the
+/// program carries no rendering); made at its first use.
 QIcon ProgramIcon();

@@ -12,8 +12,8 @@
 #include "platform/LocalSocketInstance.h"
 #include "platform/LocaleText.h"
 #include "platform/Log.h"
+#include "platform/ModulePrinter.h"
 #include "platform/QtClipboard.h"
-#include "platform/QtPrinter.h"
 #include "platform/QtSaveDialog.h"
 #include "platform/QtTrayIcon.h"
 #include "platform/QtWindowMessages.h"
@@ -26,6 +26,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,9 @@ std::string OwnPath() {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    // The helper threads of a start allocate little and briefly: one malloc arena for all of them keeps
+    // what they leave (the font configuration) among the rest instead of in an arena of its own.
+    mallopt(M_ARENA_MAX, 1);
     // Reading the font configuration is the longest single step of a start (the window draws text, so
     // it is needed before the form is built): it runs beside the connection to the display.
     std::jthread FontConfiguration([] { FcInit(); });
@@ -106,7 +110,7 @@ int main(int argc, char** argv) {
 
     Platform::TQtTrayIcon TrayIcon;
     Platform::TSignalSessionEnd SessionEnd;
-    Platform::TQtPrinter Printer;
+    Platform::TModulePrinter Printer(Platform::PrintModuleBeside(ExeName));
     Platform::TXdgEmailMapi Mapi;
     Platform::TQtSaveDialog SaveDialog;
     Platform::TFileVersionResources VersionResources(*Locale);

@@ -1,7 +1,8 @@
-// The logo the build rendered and the program carries is the drawn logo, pixel for pixel: the raw
-// pixels are read back in the format they were written in.
+// The logo and icon the build rendered and the program carries are the drawn ones, pixel for pixel: the
+// raw pixels are read back in the format they were written in.
 #include "app/Artwork.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QResource>
 #include <QTest>
@@ -18,6 +19,19 @@ class TestLogo : public QObject {
         const QImage Drawn = DrawLogo().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QCOMPARE(Shown.size(), QSize(148, 23));
         QCOMPARE(Shown, Drawn);
+    }
+
+    void carriedIconIsTheDrawing() {
+        const QIcon Icon = ProgramIcon();
+        for (int Size : CarriedIconSizes) {
+            QVERIFY(QResource(QStringLiteral(":/zivevide/icon-%1.argb32").arg(Size)).isValid());
+            const QImage Shown =
+                Icon.pixmap(Size, Size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QImage Drawn =
+                DrawnIconPixmap(Size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(Shown.size(), QSize(Size, Size));
+            QCOMPARE(Shown, Drawn);
+        }
     }
 };
 

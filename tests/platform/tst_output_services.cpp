@@ -1,6 +1,7 @@
 // The printer and the save dialog on Qt: printing into a PDF file that pdftotext reads back, the font
 // at the printer's resolution, the missing default printer; the file dialog driven offscreen.
 #include "base/Exception.h"
+#include "platform/ModulePrinter.h"
 #include "platform/QtPrinter.h"
 #include "platform/QtSaveDialog.h"
 
@@ -159,6 +160,40 @@ class TestOutputServices : public QObject {
                      QStringLiteral("There is no default printer currently selected"));
         }
         QCOMPARE(Printer.PageNumber(), 0);
+    }
+
+    // The program's printer loads the module at the first job: the font given before reaches it, and
+    // the job lands in the file. A module that cannot be loaded fails the job with the reason and
+    // leaves the rest harmless.
+    void throughTheModule() {
+        QTemporaryDir Dir;
+        const QString Pdf = Dir.filePath(QStringLiteral("out.pdf"));
+        Platform::TModulePrinter Printer(ZV_PRINT_MODULE, Pdf);
+        QFont Font(QStringLiteral("Liberation Sans"));
+        Font.setPointSize(12);
+        Printer.SetFont(Font, Qt::black);
+        QCOMPARE(Printer.PageNumber(), 0);
+        Printer.BeginDoc(QStringLiteral("test"));
+        QCOMPARE(Printer.PageNumber(), 1);
+        QCOMPARE(Printer.FontHeight(), static_cast<int>(std::lround(12 * DotsPerPoint)));
+        Printer.TextOut(0, 0, QStringLiteral("Delta"));
+        Printer.EndDoc();
+        const auto Pages = WordsOf(Pdf);
+        QCOMPARE(Pages.size(), 1);
+        QCOMPARE(Pages[0].size(), 1);
+        QCOMPARE(Pages[0][0].Text, QStringLiteral("Delta"));
+
+        Platform::TModulePrinter Missing(Dir.filePath(QStringLiteral("none.so")).toStdString(), Pdf);
+        Missing.SetFont(Font, Qt::black);
+        try {
+            Missing.BeginDoc(QStringLiteral("test"));
+            QFAIL("a job started without the print module");
+        } catch (const Exception& E) {
+            QVERIFY2(E.Message().starts_with("Printing is not available: "), E.what());
+        }
+        QCOMPARE(Missing.PageNumber(), 0);
+        Missing.EndDoc();
+        Missing.Abort();
     }
 
     void nameFilters_data() {
