@@ -26,7 +26,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <fontconfig/fontconfig.h>
-#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,9 +47,6 @@ std::string OwnPath() {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    // The helper threads of a start allocate little and briefly: one malloc arena for all of them keeps
-    // what they leave (the font configuration) among the rest instead of in an arena of its own.
-    mallopt(M_ARENA_MAX, 1);
     // Reading the font configuration is the longest single step of a start (the window draws text, so
     // it is needed before the form is built): it runs beside the connection to the display.
     std::jthread FontConfiguration([] { FcInit(); });
