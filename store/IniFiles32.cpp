@@ -361,7 +361,7 @@ void TIniFile32::FinishLoading() {
     MakeDeferredKeys();
     // The headers are resolved now, while the store may still be opened on a thread of its own: every
     // listing needs them.
-    RebuildFirstByKeyAndResolve();
+    RebuildFirstByKey(true);
 }
 
 void TIniFile32::DecryptIfMarked() {
@@ -525,21 +525,11 @@ std::size_t TIniFile32::EnterKey(std::size_t I) {
     return I;
 }
 
-// Rebuilds the key table from the candidates, in file order so that the first of each key wins.
-void TIniFile32::RebuildFirstByKey() {
-    std::size_t Size = 16;
-    while (Size < 2 * m_d->Candidates.size() + 16)
-        Size *= 2;
-    m_d->KeyTable.assign(Size, 0);
-    for (std::size_t I = 0; I < m_d->Candidates.size(); ++I)
-        EnterKey(I);
-    m_d->Resolved = false;
-}
-
-// As RebuildFirstByKey, and makes every header's Found current on the way. The keys are entered in file
-// order, so the first candidate with an exact header's key is known when that header's own line is
-// entered; the other headers are looked up once the table is whole.
-void TIniFile32::RebuildFirstByKeyAndResolve() {
+// Rebuilds the key table from the candidates, in file order so that the first of each key wins. With
+// Resolve it also makes every header's Found current on the way: the first candidate with an exact
+// header's key is known once that header's own line is entered, and the other headers are looked up
+// when the table is whole.
+void TIniFile32::RebuildFirstByKey(bool Resolve) {
     std::size_t Size = 16;
     while (Size < 2 * m_d->Candidates.size() + 16)
         Size *= 2;
@@ -548,17 +538,19 @@ void TIniFile32::RebuildFirstByKeyAndResolve() {
     std::size_t H = 0;
     for (std::size_t I = 0; I < m_d->Candidates.size(); ++I) {
         const std::size_t First = EnterKey(I);
+        if (!Resolve) continue;
         const std::size_t Pos = m_d->Candidates[I].Pos;
         while (H < Headers.size() && Headers[H].Pos < Pos)
             ++H;
         if (H < Headers.size() && Headers[H].Pos == Pos) Headers[H].Found = m_d->Candidates[First].Pos;
     }
+    m_d->Resolved = Resolve;
+    if (!Resolve) return;
     m_d->Unresolved = 0;
     for (THeader& Header : Headers) {
         if (!IsExactHeader(Line(Header.Pos))) Header.Found = FindHeader(NameOf(Header));
         m_d->Unresolved += Header.Found == npos;
     }
-    m_d->Resolved = true;
 }
 
 void TIniFile32::ResolveHeaders() const {

@@ -192,8 +192,7 @@ class TIniFile32 {
     void IndexLastLine(std::size_t I);
     // Makes the keys of the candidates taken while the file was read.
     void MakeDeferredKeys();
-    void RebuildFirstByKey();
-    void RebuildFirstByKeyAndResolve();
+    void RebuildFirstByKey(bool Resolve = false);
     void IndexLine(std::size_t Pos);
     void UnindexLine(std::size_t Pos);
     void InsertLine(std::size_t Pos, std::string Text);

@@ -79,9 +79,7 @@ class TestAbout : public QObject {
             QStringLiteral("If you do not agree with these terms, do not use this program.\r\n\r\n") +
             QStringLiteral("Written by the Zivevide 2 developers."));
         QTest::mouseClick(F.Form->findChild<QLabel*>(QStringLiteral("Image2")), Qt::LeftButton);
-        QVERIFY2(F.Services.Dialogs.Failures().isEmpty(),
-                 qPrintable(F.Services.Dialogs.Failures().join(u'\n')));
-        QVERIFY(F.Services.Dialogs.Leftovers().isEmpty());
+        QVERIFY2(F.Services.Dialogs.Problems().isEmpty(), qPrintable(F.Services.Dialogs.Problems()));
     }
 
     void check_data() {
@@ -119,9 +117,7 @@ class TestAbout : public QObject {
         F.Start("2.2.3.16", Server.Url("/updates.ini"));
         F.Services.Dialogs.ExpectMessage(Message);
         F.Check();
-        QVERIFY2(F.Services.Dialogs.Failures().isEmpty(),
-                 qPrintable(F.Services.Dialogs.Failures().join(u'\n')));
-        QVERIFY(F.Services.Dialogs.Leftovers().isEmpty());
+        QVERIFY2(F.Services.Dialogs.Problems().isEmpty(), qPrintable(F.Services.Dialogs.Problems()));
         QCOMPARE(Server.RequestLines(), (std::vector<std::string>{"GET /updates.ini HTTP/1.1"}));
         // A file that arrived is kept beside the executable, written back by the store.
         QFile Local(F.Dir.filePath(QStringLiteral("updates.ini")));
@@ -139,7 +135,7 @@ class TestAbout : public QObject {
             F.Services.Dialogs.ExpectMessage(Unable);
             F.Check();
             ::close(Closed);
-            QVERIFY(F.Services.Dialogs.Leftovers().isEmpty() && F.Services.Dialogs.Failures().isEmpty());
+            QVERIFY2(F.Services.Dialogs.Problems().isEmpty(), qPrintable(F.Services.Dialogs.Problems()));
         }
         {
             TLoopbackHttpServer Silent([](const std::string&) { return std::optional<std::string>(); });
@@ -150,7 +146,7 @@ class TestAbout : public QObject {
             Clock.start();
             F.Check();
             QVERIFY(Clock.elapsed() < 10000);
-            QVERIFY(F.Services.Dialogs.Leftovers().isEmpty() && F.Services.Dialogs.Failures().isEmpty());
+            QVERIFY2(F.Services.Dialogs.Problems().isEmpty(), qPrintable(F.Services.Dialogs.Problems()));
         }
         {
             TLoopbackHttpServer Server([](const std::string&) {
@@ -162,7 +158,7 @@ class TestAbout : public QObject {
             F.Services.Dialogs.ExpectMessage(Unable);
             F.Check();
             QVERIFY(QFileInfo(F.Dir.filePath(QStringLiteral("updates.ini"))).isDir());
-            QVERIFY(F.Services.Dialogs.Leftovers().isEmpty() && F.Services.Dialogs.Failures().isEmpty());
+            QVERIFY2(F.Services.Dialogs.Problems().isEmpty(), qPrintable(F.Services.Dialogs.Problems()));
         }
     }
 

@@ -3,13 +3,13 @@
 // virtual X display of its own, so that another program (xclip) can put text and pictures on the real
 // clipboard; the cases that need exact clipboard contents (odd UTF-16, a refusal to open) use the
 // clipboard fake.
-#include "tests/support/UnderXvfb.h"
 #include "app/tMyClipboard.h"
 #include "app/unit2.h"
 #include "platform/QtClipboard.h"
 #include "platform/QtWindowMessages.h"
 #include "store/CommaText.h"
 #include "tests/fakes/FakeServices.h"
+#include "tests/support/UnderXvfb.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -217,12 +217,9 @@ class TestClipboard : public QObject {
 
     void cleanup() {
         if (!m_f) return;
-        const QStringList Failures = m_f->Dialogs.Failures();
-        const QStringList Left = m_f->Dialogs.Leftovers();
+        const QString Problems = m_f->Dialogs.Problems();
         m_f.reset();
-        QVERIFY2(Failures.isEmpty(), qPrintable(Failures.join(QLatin1Char('\n'))));
-        QVERIFY2(Left.isEmpty(),
-                 qPrintable(QStringLiteral("dialogs not shown: ") + Left.join(QLatin1Char('\n'))));
+        QVERIFY2(Problems.isEmpty(), qPrintable(Problems));
     }
 
     void captureTitle_data() {

@@ -164,12 +164,9 @@ class TestCrypt : public QObject {
 
     void cleanup() {
         if (!m_f) return;
-        const QStringList Failures = m_f->Dialogs.Failures();
-        const QStringList Left = m_f->Dialogs.Leftovers();
+        const QString Problems = m_f->Dialogs.Problems();
         m_f.reset();
-        QVERIFY2(Failures.isEmpty(), qPrintable(Failures.join(QLatin1Char('\n'))));
-        QVERIFY2(Left.isEmpty(),
-                 qPrintable(QStringLiteral("dialogs not shown: ") + Left.join(QLatin1Char('\n'))));
+        QVERIFY2(Problems.isEmpty(), qPrintable(Problems));
     }
 
     // Encrypt gives the note computed independently, as one line, and Decrypt with the same passphrase

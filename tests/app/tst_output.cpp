@@ -148,13 +148,10 @@ class TestOutput : public QObject {
   private slots:
     void cleanup() {
         if (!m_f) return;
-        const QStringList Failures = m_f->Dialogs.Failures();
-        const QStringList Left = m_f->Dialogs.Leftovers();
+        const QString Problems = m_f->Dialogs.Problems();
         const int UnexpectedSaves = m_f->Services.SaveDialog.Unexpected;
         m_f.reset();
-        QVERIFY2(Failures.isEmpty(), qPrintable(Failures.join(QLatin1Char('\n'))));
-        QVERIFY2(Left.isEmpty(),
-                 qPrintable(QStringLiteral("dialogs not shown: ") + Left.join(QLatin1Char('\n'))));
+        QVERIFY2(Problems.isEmpty(), qPrintable(Problems));
         QCOMPARE(UnexpectedSaves, 0);
     }
 

@@ -1,12 +1,12 @@
 // The window placement on a real X display run by a real window manager (a virtual display and openbox,
 // both started here): the Qt placement service on a plain window, the main window closed and started
 // again on hives in a folder of the test's, and the real executable on its configuration folder.
-#include "tests/support/UnderXvfb.h"
 #include "app/unit2.h"
 #include "platform/FileHiveStore.h"
 #include "platform/QtWindowPlacement.h"
 #include "platform/Registry.h"
 #include "tests/fakes/FakeServices.h"
+#include "tests/support/UnderXvfb.h"
 
 #include <QApplication>
 #include <QCheckBox>

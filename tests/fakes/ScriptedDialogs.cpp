@@ -38,6 +38,13 @@ QStringList TScriptedDialogs::Leftovers() const {
     return Result;
 }
 
+QString TScriptedDialogs::Problems() const {
+    QStringList Lines = m_failures;
+    for (const QString& Left : Leftovers())
+        Lines << QStringLiteral("dialog not shown: ") + Left;
+    return Lines.join(QLatin1Char('\n'));
+}
+
 void TScriptedDialogs::Reset() {
     m_expected.clear();
     m_failures.clear();

@@ -46,6 +46,9 @@ class TScriptedDialogs final : public TDialogs {
     const QStringList& Failures() const { return m_failures; }
     /// Descriptions of the expected dialogs that have not appeared.
     QStringList Leftovers() const;
+    /// The failures and the dialogs expected but not shown, one per line; empty when the script was
+    /// played exactly.
+    QString Problems() const;
     /// Forgets every expectation and failure.
     void Reset();
 
