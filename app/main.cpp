@@ -26,6 +26,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,10 @@ std::string OwnPath() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // One malloc arena for every thread. The program's few threads allocate little side by side (a
+    // start measured as fast either way), and memory taken into a thread's own arena stays resident
+    // with that arena after the thread has finished.
+    mallopt(M_ARENA_MAX, 1);
     std::setlocale(LC_ALL, "");
     // Reading the font configuration is the longest single step of a start (the window draws text, so
     // it is needed before the form is built): it runs beside the connection to the display.

@@ -344,8 +344,9 @@ void KeysOfRange(UCollator* Collator, const std::vector<std::string_view>& Texts
 void TLocale::AppendTextKeysIgnoreCase(const std::vector<std::string_view>& Texts, std::string& Out,
                                        std::vector<std::size_t>& Ends) const {
     // Below a few thousand texts, or for a code page with its own (unshared) converter, one thread.
-    const unsigned Processors = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
-    if (!m_isUtf8 || Processors == 1 || Texts.size() < 4096) {
+    const unsigned Processors =
+        !m_isUtf8 || Texts.size() < 4096 ? 1u : std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+    if (Processors == 1) {
         for (std::string_view Text : Texts) {
             AppendTextKeyIgnoreCase(Text, Out);
             Ends.push_back(Out.size());
