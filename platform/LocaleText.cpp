@@ -343,9 +343,11 @@ void KeysOfRange(UCollator* Collator, const std::vector<std::string_view>& Texts
 
 void TLocale::AppendTextKeysIgnoreCase(const std::vector<std::string_view>& Texts, std::string& Out,
                                        std::vector<std::size_t>& Ends) const {
-    // Below a few thousand texts, or for a code page with its own (unshared) converter, one thread.
+    // Below a few thousand texts, or for a code page with its own (unshared) converter, one thread; the
+    // processors are counted only when the work can be shared.
+    const bool Shareable = m_isUtf8 && Texts.size() >= 4096;
     const unsigned Processors =
-        !m_isUtf8 || Texts.size() < 4096 ? 1u : std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+        Shareable ? std::min(4u, std::max(1u, std::thread::hardware_concurrency())) : 1u;
     if (Processors == 1) {
         for (std::string_view Text : Texts) {
             AppendTextKeyIgnoreCase(Text, Out);
