@@ -1,5 +1,7 @@
 #include "platform/FileIo.h"
 
+#include "platform/BigBlocks.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -9,15 +11,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <new>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
 namespace {
 
-// Below this size a buffer comes from the heap; above it, from a mapping of its own.
-constexpr std::size_t kMapThreshold = 1 << 20;
 // Files are read in pieces that fit the processor's cache, so a reader can work on each while it is there.
 constexpr std::size_t kReadPiece = 256 * 1024;
 
@@ -54,22 +53,16 @@ void SyncFolder(const std::string& Folder) {
 } // namespace
 
 void TextBufferFree::operator()(char* Data) const noexcept {
-    if (Capacity >= kMapThreshold) {
-        ::munmap(Data, Capacity);
+    if (Capacity >= kBigBlockThreshold) {
+        UnmapBigBlock(Data, Capacity);
     } else {
         delete[] Data;
     }
 }
 
 TextBuffer AllocateTextBuffer(std::size_t Capacity) {
-    if (Capacity >= kMapThreshold) {
-        void* P = ::mmap(nullptr, Capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (P == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        ::madvise(P, Capacity, MADV_HUGEPAGE);
-#endif
-        return TextBuffer(static_cast<char*>(P), TextBufferFree{Capacity});
-    }
+    if (Capacity >= kBigBlockThreshold)
+        return TextBuffer(static_cast<char*>(MapBigBlock(Capacity)), TextBufferFree{Capacity});
     return TextBuffer(new char[Capacity], TextBufferFree{0});
 }
 

@@ -162,6 +162,17 @@ std::vector<TSortEntry> SortedByKey(const TLocale& Locale, const std::vector<std
     return Entries;
 }
 
+// Writes the sort key of Wide into Key, growing it when needed, and returns its size without the NUL
+// terminator that ends every key and carries nothing.
+std::size_t SortKey(UCollator* Collator, const std::u16string& Wide, std::vector<unsigned char>& Key) {
+    for (;;) {
+        const int32_t Len = ucol_getSortKey(Collator, Wide.data(), static_cast<int32_t>(Wide.size()),
+                                            Key.data(), static_cast<int32_t>(Key.size()));
+        if (Len <= static_cast<int32_t>(Key.size())) return Len > 0 ? static_cast<std::size_t>(Len) - 1 : 0;
+        Key.resize(static_cast<std::size_t>(Len));
+    }
+}
+
 } // namespace
 
 std::string LocaleCodePageName() {
@@ -295,101 +306,69 @@ bool TLocale::SameTextIgnoreCase(std::string_view A, std::string_view B) const {
 }
 
 void TLocale::AppendTextKeyIgnoreCase(std::string_view Text, std::string& Out) const {
+    const std::size_t Size = KeyInScratch(Text);
+    Out.append(reinterpret_cast<const char*>(m_keyScratch.data()), Size);
+}
+
+std::size_t TLocale::TextKeyHashIgnoreCase(std::string_view Text) const {
+    const std::size_t Size = KeyInScratch(Text);
+    return std::hash<std::string_view>{}({reinterpret_cast<const char*>(m_keyScratch.data()), Size});
+}
+
+std::size_t TLocale::KeyInScratch(std::string_view Text) const {
     ToUtf16(Text, m_scratchA);
-    for (;;) {
-        int32_t Len = ucol_getSortKey(Collator(), m_scratchA.data(), static_cast<int32_t>(m_scratchA.size()),
-                                      m_keyScratch.data(), static_cast<int32_t>(m_keyScratch.size()));
-        if (Len <= static_cast<int32_t>(m_keyScratch.size())) {
-            // The key ends with a NUL terminator that carries nothing.
-            Out.append(reinterpret_cast<const char*>(m_keyScratch.data()),
-                       Len > 0 ? static_cast<std::size_t>(Len) - 1 : 0);
-            return;
-        }
-        m_keyScratch.resize(static_cast<std::size_t>(Len));
-    }
+    return SortKey(Collator(), m_scratchA, m_keyScratch);
 }
 
 namespace {
 
-// Appends the keys of Texts[From, To) to Out with Collator, recording each end: the work of one thread.
-void KeysOfRange(UCollator* Collator, const std::vector<std::string_view>& Texts, std::size_t From,
-                 std::size_t To, std::string& Out, std::vector<std::size_t>& Ends) {
-    // Room for keys of up to three bytes per byte of text, taken once: growing the block step by step
-    // would copy it into fresh memory again and again. Room never written costs nothing.
-    std::size_t TextBytes = 0;
-    for (std::size_t I = From; I < To; ++I)
-        TextBytes += Texts[I].size() + 2;
-    Out.reserve(Out.size() + 3 * TextBytes);
-    Ends.reserve(Ends.size() + (To - From));
+// Hashes the keys of the texts [From, To) with Collator: the work of one thread.
+void HashesOfRange(UCollator* Collator, const std::function<std::string_view(std::size_t)>& Text,
+                   const std::function<void(std::size_t, std::size_t)>& Hashed, std::size_t From,
+                   std::size_t To) {
     std::u16string Wide;
-    std::vector<uint8_t> Key(256);
+    std::vector<unsigned char> Key(256);
     for (std::size_t I = From; I < To; ++I) {
-        Utf8ToUtf16(Texts[I], Wide);
-        for (;;) {
-            const int32_t Len = ucol_getSortKey(Collator, Wide.data(), static_cast<int32_t>(Wide.size()),
-                                                Key.data(), static_cast<int32_t>(Key.size()));
-            if (Len <= static_cast<int32_t>(Key.size())) {
-                Out.append(reinterpret_cast<const char*>(Key.data()),
-                           Len > 0 ? static_cast<std::size_t>(Len) - 1 : 0);
-                break;
-            }
-            Key.resize(static_cast<std::size_t>(Len));
-        }
-        Ends.push_back(Out.size());
+        Utf8ToUtf16(Text(I), Wide);
+        const std::size_t Size = SortKey(Collator, Wide, Key);
+        Hashed(I, std::hash<std::string_view>{}({reinterpret_cast<const char*>(Key.data()), Size}));
     }
 }
 
 } // namespace
 
-void TLocale::AppendTextKeysIgnoreCase(const std::vector<std::string_view>& Texts, std::string& Out,
-                                       std::vector<std::size_t>& Ends) const {
+void TLocale::TextKeyHashesIgnoreCase(std::size_t Count,
+                                      const std::function<std::string_view(std::size_t)>& Text,
+                                      const std::function<void(std::size_t, std::size_t)>& Hashed) const {
     // Below a few thousand texts, or for a code page with its own (unshared) converter, one thread; the
     // processors are counted only when the work can be shared.
-    const bool Shareable = m_isUtf8 && Texts.size() >= 4096;
+    const bool Shareable = m_isUtf8 && Count >= 4096;
     const unsigned Processors =
         Shareable ? std::min(4u, std::max(1u, std::thread::hardware_concurrency())) : 1u;
     if (Processors == 1) {
-        for (std::string_view Text : Texts) {
-            AppendTextKeyIgnoreCase(Text, Out);
-            Ends.push_back(Out.size());
-        }
+        for (std::size_t I = 0; I < Count; ++I)
+            Hashed(I, TextKeyHashIgnoreCase(Text(I)));
         return;
     }
     // A collator serves one thread at a time: each helper thread works with a copy of its own.
-    struct TPart {
-        std::unique_ptr<UCollator, TCollatorCloser> Collator;
-        std::string Keys;
-        std::vector<std::size_t> Ends;
-    };
-    std::vector<TPart> Parts(Processors);
+    std::vector<std::unique_ptr<UCollator, TCollatorCloser>> Copies(Processors);
     for (std::size_t P = 1; P < Processors; ++P) {
         UErrorCode Status = U_ZERO_ERROR;
-        Parts[P].Collator.reset(ucol_clone(Collator(), &Status));
+        Copies[P].reset(ucol_clone(Collator(), &Status));
         if (U_FAILURE(Status))
             throw Exception(std::string("Cannot copy the collator: ") + u_errorName(Status));
     }
-    const std::size_t Share = (Texts.size() + Processors - 1) / Processors;
+    const std::size_t Share = (Count + Processors - 1) / Processors;
     std::vector<std::thread> Helpers;
     for (std::size_t P = 1; P < Processors; ++P) {
-        Helpers.emplace_back([&Parts, &Texts, P, Share] {
-            KeysOfRange(Parts[P].Collator.get(), Texts, std::min(Texts.size(), P * Share),
-                        std::min(Texts.size(), (P + 1) * Share), Parts[P].Keys, Parts[P].Ends);
+        Helpers.emplace_back([&, P] {
+            HashesOfRange(Copies[P].get(), Text, Hashed, std::min(Count, P * Share),
+                          std::min(Count, (P + 1) * Share));
         });
     }
-    KeysOfRange(Collator(), Texts, 0, std::min(Texts.size(), Share), Parts[0].Keys, Parts[0].Ends);
+    HashesOfRange(Collator(), Text, Hashed, 0, std::min(Count, Share));
     for (std::thread& Helper : Helpers)
         Helper.join();
-    std::size_t Total = Out.size();
-    for (const TPart& Part : Parts)
-        Total += Part.Keys.size();
-    Out.reserve(Total);
-    Ends.reserve(Ends.size() + Texts.size());
-    for (TPart& Part : Parts) {
-        const std::size_t Base = Out.size();
-        Out += Part.Keys;
-        for (std::size_t End : Part.Ends)
-            Ends.push_back(Base + End);
-    }
 }
 
 std::string TLocale::TextKeyIgnoreCase(std::string_view Text) const {

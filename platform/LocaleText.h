@@ -6,6 +6,7 @@
 // converts text. It keeps scratch buffers between calls, so it serves one thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,10 +35,13 @@ class TLocale final {
     std::string TextKeyIgnoreCase(std::string_view Text) const;
     /// Appends the key of Text to Out.
     void AppendTextKeyIgnoreCase(std::string_view Text, std::string& Out) const;
-    /// Appends the keys of all Texts to Out, one after another, and the end of each in Out to Ends.
-    /// Many texts are shared out among the processors; the result is the same as one call each.
-    void AppendTextKeysIgnoreCase(const std::vector<std::string_view>& Texts, std::string& Out,
-                                  std::vector<std::size_t>& Ends) const;
+    /// A hash of the key of Text: texts the comparison calls equal have equal hashes.
+    std::size_t TextKeyHashIgnoreCase(std::string_view Text) const;
+    /// The key hashes of Count texts: Text(I) gives the I-th text and Hashed(I, Hash) takes its hash,
+    /// each once for every I below Count. Many texts are shared out among the processors, and both are
+    /// then called from several threads at once; the hashes are those of TextKeyHashIgnoreCase.
+    void TextKeyHashesIgnoreCase(std::size_t Count, const std::function<std::string_view(std::size_t)>& Text,
+                                 const std::function<void(std::size_t, std::size_t)>& Hashed) const;
 
     /// Sorts Items by CompareTextIgnoreCase and keeps the first of each run of equal texts.
     void SortUniqueIgnoreCase(std::vector<std::string>& Items) const;
@@ -58,6 +62,8 @@ class TLocale final {
 
   private:
     void ToUtf16(std::string_view Text, std::u16string& Out) const;
+    /// Writes the key of Text into m_keyScratch and returns its size.
+    std::size_t KeyInScratch(std::string_view Text) const;
     /// The collator, opened at the first comparison: a start that compares nothing never loads the
     /// collation data.
     UCollator* Collator() const;

@@ -146,8 +146,9 @@ struct TIniFile32::THeader {
 
 struct TIniFile32::TCandidate {
     std::size_t Pos;
+    // The hash of its line's collation key. Lines with equal hashes are compared when the hashes meet,
+    // so no key is kept: keeping them would take as much memory again as the names.
     std::size_t Hash;
-    std::size_t KeyOffset, KeySize; // its collation key, in Keys
 };
 
 // Splitting text into lines, piece by piece as it arrives.
@@ -169,20 +170,20 @@ struct TStoreData {
     std::deque<std::string> Written;
 
     // Index: all header lines, ascending; the lines that a section lookup can match (those whose ends
-    // could collate as "[" and "]"), ascending, each with its collation key; the first of them for
-    // every key; and whether each header's Found is current.
+    // could collate as "[" and "]"), ascending, each with the hash of its collation key; the first of
+    // them for every key; and whether each header's Found is current.
     Platform::BigVector<TIniFile32::THeader> Headers;
     Platform::BigVector<TIniFile32::TCandidate> Candidates;
-    std::string Keys;
-    std::string Names;
+    Platform::BigString Names;
     // Open-addressing table over the candidates' keys: 0 for an empty slot, else the index + 1 of the
     // first candidate with that key.
     Platform::BigVector<std::uint32_t> KeyTable;
     bool Resolved = false;
     // Headers whose listed name matched no line when last resolved.
     std::size_t Unresolved = 0;
-    // While a file is read, candidates are taken without their keys, which are made all at once when
-    // the reading is done (on every processor: they are most of the time a large store takes to open).
+    // While a file is read, candidates are taken without their key hashes, which are made all at once
+    // when the reading is done (on every processor: they are most of the time a large store takes to
+    // open).
     bool DeferKeys = false;
 
     std::string_view Line(std::size_t I) const { return {Refs[I].Data, Refs[I].Size}; }
@@ -214,9 +215,6 @@ std::string_view TStoreLines::operator[](std::size_t I) const {
 
 std::string_view TIniFile32::Line(std::size_t I) const {
     return m_d->Line(I);
-}
-std::string_view TIniFile32::KeyOf(const TCandidate& C) const {
-    return {m_d->Keys.data() + C.KeyOffset, C.KeySize};
 }
 std::string_view TIniFile32::NameOf(const THeader& H) const {
     return {m_d->Names.data() + H.NameOffset, H.NameSize};
@@ -266,7 +264,6 @@ void TIniFile32::ClearLinesAndIndex() {
     m_d->Written.clear();
     m_d->Headers.clear();
     m_d->Candidates.clear();
-    m_d->Keys.clear();
     m_d->Names.clear();
 }
 
@@ -315,7 +312,6 @@ void TIniFile32::ReserveFor(std::size_t Bytes) {
     m_d->Refs.reserve(Bytes / 8 + 16);
     m_d->Headers.reserve(Bytes / 32 + 16);
     m_d->Candidates.reserve(Bytes / 32 + 16);
-    m_d->Keys.reserve(Bytes / 4 + 64);
     m_d->Names.reserve(Bytes / 8 + 64);
 }
 
@@ -454,17 +450,12 @@ TIniFile32::THeader TIniFile32::MakeHeader(std::size_t Pos) {
 }
 
 TIniFile32::TCandidate TIniFile32::MakeCandidate(std::size_t Pos) {
-    TCandidate C{Pos, 0, m_d->Keys.size(), 0};
-    m_locale.AppendTextKeyIgnoreCase(Line(Pos), m_d->Keys);
-    C.KeySize = m_d->Keys.size() - C.KeyOffset;
-    C.Hash = std::hash<std::string_view>{}(KeyOf(C));
-    return C;
+    return {Pos, m_locale.TextKeyHashIgnoreCase(Line(Pos))};
 }
 
 void TIniFile32::RebuildIndex() {
     m_d->Headers.clear();
     m_d->Candidates.clear();
-    m_d->Keys.clear();
     m_d->Names.clear();
     for (std::size_t I = 0; I < m_d->Refs.size(); ++I)
         IndexLastLine(I);
@@ -479,36 +470,29 @@ void TIniFile32::IndexLastLine(std::size_t I) {
     if (IsSectionHeader(L)) m_d->Headers.push_back(MakeHeader(I));
     if (!MayEqualBracketed(L)) return;
     if (m_d->DeferKeys)
-        m_d->Candidates.push_back({I, 0, 0, 0});
+        m_d->Candidates.push_back({I, 0});
     else
         m_d->Candidates.push_back(MakeCandidate(I));
 }
 
 void TIniFile32::MakeDeferredKeys() {
     m_d->DeferKeys = false;
-    std::vector<std::string_view> Texts;
-    Texts.reserve(m_d->Candidates.size());
-    for (const TCandidate& C : m_d->Candidates)
-        Texts.push_back(Line(C.Pos));
-    std::vector<std::size_t> Ends;
-    m_d->Keys.clear();
-    m_locale.AppendTextKeysIgnoreCase(Texts, m_d->Keys, Ends);
-    std::size_t Start = 0;
-    for (std::size_t I = 0; I < m_d->Candidates.size(); ++I) {
-        TCandidate& C = m_d->Candidates[I];
-        C.KeyOffset = Start;
-        C.KeySize = Ends[I] - Start;
-        C.Hash = std::hash<std::string_view>{}(KeyOf(C));
-        Start = Ends[I];
-    }
+    auto& Candidates = m_d->Candidates;
+    m_locale.TextKeyHashesIgnoreCase(
+        Candidates.size(), [&](std::size_t I) { return Line(Candidates[I].Pos); },
+        [&](std::size_t I, std::size_t Hash) { Candidates[I].Hash = Hash; });
 }
 
-std::size_t TIniFile32::FindKey(std::string_view Key, std::size_t Hash) const {
+bool TIniFile32::SameKey(std::string_view A, std::string_view B) const {
+    return A == B || m_locale.SameTextIgnoreCase(A, B);
+}
+
+std::size_t TIniFile32::FindKey(std::string_view Text, std::size_t Hash) const {
     if (m_d->KeyTable.empty()) return npos;
     const std::size_t Mask = m_d->KeyTable.size() - 1;
     for (std::size_t S = Hash & Mask; m_d->KeyTable[S]; S = (S + 1) & Mask) {
         const TCandidate& C = m_d->Candidates[m_d->KeyTable[S] - 1];
-        if (C.Hash == Hash && KeyOf(C) == Key) return m_d->KeyTable[S] - 1;
+        if (C.Hash == Hash && SameKey(Line(C.Pos), Text)) return m_d->KeyTable[S] - 1;
     }
     return npos;
 }
@@ -519,7 +503,7 @@ std::size_t TIniFile32::EnterKey(std::size_t I) {
     std::size_t S = New.Hash & Mask;
     for (; m_d->KeyTable[S]; S = (S + 1) & Mask) {
         const TCandidate& C = m_d->Candidates[m_d->KeyTable[S] - 1];
-        if (C.Hash == New.Hash && KeyOf(C) == KeyOf(New)) return m_d->KeyTable[S] - 1;
+        if (C.Hash == New.Hash && SameKey(Line(C.Pos), Line(New.Pos))) return m_d->KeyTable[S] - 1;
     }
     m_d->KeyTable[S] = static_cast<std::uint32_t>(I + 1);
     return I;
@@ -562,7 +546,7 @@ void TIniFile32::ResolveHeaders() const {
         if (IsExactHeader(L)) {
             while (m_d->Candidates[C].Pos < H.Pos)
                 ++C; // an exact header is always a candidate
-            H.Found = m_d->Candidates[FindKey(KeyOf(m_d->Candidates[C]), m_d->Candidates[C].Hash)].Pos;
+            H.Found = m_d->Candidates[FindKey(L, m_d->Candidates[C].Hash)].Pos;
         } else {
             H.Found = FindHeader(NameOf(H));
         }
@@ -592,10 +576,8 @@ void TIniFile32::IndexLine(std::size_t Pos) {
                                    [](const THeader& H, std::size_t P) { return H.Pos < P; });
         At = m_d->Headers.insert(At, MakeHeader(Pos));
         if (m_d->Resolved) {
-            At->Found =
-                IsExactHeader(L)
-                    ? m_d->Candidates[FindKey(KeyOf(m_d->Candidates[Cand]), m_d->Candidates[Cand].Hash)].Pos
-                    : FindHeader(NameOf(*At));
+            At->Found = IsExactHeader(L) ? m_d->Candidates[FindKey(L, m_d->Candidates[Cand].Hash)].Pos
+                                         : FindHeader(NameOf(*At));
             m_d->Unresolved += At->Found == npos;
         }
     }
@@ -641,8 +623,7 @@ std::size_t TIniFile32::FindHeader(std::string_view Section) const {
     std::string Probe;
     Probe.reserve(Section.size() + 2);
     Probe.append("[").append(Section).append("]");
-    std::string Key = m_locale.TextKeyIgnoreCase(Probe);
-    std::size_t I = FindKey(Key, std::hash<std::string_view>{}(Key));
+    std::size_t I = FindKey(Probe, m_locale.TextKeyHashIgnoreCase(Probe));
     return I == npos ? npos : m_d->Candidates[I].Pos;
 }
 

@@ -178,19 +178,20 @@ class TIniFile32 {
     // After the text is split: decrypts it when marked, then makes the keys, the key table and every
     // header's Found.
     void FinishLoading();
-    std::string_view KeyOf(const TCandidate& C) const;
     std::string_view NameOf(const THeader& H) const;
     THeader MakeHeader(std::size_t Pos);
     TCandidate MakeCandidate(std::size_t Pos);
-    // Index of the first candidate with this key, or npos.
-    std::size_t FindKey(std::string_view Key, std::size_t Hash) const;
+    // Whether two lines have the same collation key: lines equal byte for byte have.
+    bool SameKey(std::string_view A, std::string_view B) const;
+    // Index of the first candidate whose line has the key of Text, whose key hash is Hash; or npos.
+    std::size_t FindKey(std::string_view Text, std::size_t Hash) const;
     // Enters candidate I in the key table unless an earlier one holds its key. Returns the index of the
     // first candidate with its key: I when it was entered.
     std::size_t EnterKey(std::size_t I);
     void RebuildIndex();
     // Indexes line I, the last one so far.
     void IndexLastLine(std::size_t I);
-    // Makes the keys of the candidates taken while the file was read.
+    // Makes the key hashes of the candidates taken while the file was read.
     void MakeDeferredKeys();
     void RebuildFirstByKey(bool Resolve = false);
     void IndexLine(std::size_t Pos);

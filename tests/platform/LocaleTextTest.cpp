@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 using namespace Platform;
@@ -32,6 +34,9 @@ TEST(LocaleText, CaseIgnoringComparisonAndItsKeys) {
     for (const auto& C : Cases) {
         EXPECT_EQ(L().SameTextIgnoreCase(C.A, C.B), C.Same) << C.A << " | " << C.B;
         EXPECT_EQ(L().TextKeyIgnoreCase(C.A) == L().TextKeyIgnoreCase(C.B), C.Same) << C.A << " | " << C.B;
+        if (C.Same) {
+            EXPECT_EQ(L().TextKeyHashIgnoreCase(C.A), L().TextKeyHashIgnoreCase(C.B)) << C.A;
+        }
     }
     EXPECT_LT(L().CompareTextIgnoreCase("apple", "Banana"), 0);
     EXPECT_GT(L().CompareTextIgnoreCase("banana", "Apple"), 0);
@@ -53,9 +58,9 @@ TEST(LocaleText, CodePageRoundTripKeepsEveryByte) {
     EXPECT_EQ(L().CodePageName(), "UTF-8");
 }
 
-// Many keys at once are shared out among threads, each with a collator of its own: the same bytes as
-// one key at a time, in the same order.
-TEST(LocaleText, ManyKeysAtOnceAreTheKeysOneByOne) {
+// Many key hashes at once are shared out among threads, each with a collator of its own: every text is
+// hashed once, as it is one at a time.
+TEST(LocaleText, ManyKeyHashesAtOnceAreTheHashesOneByOne) {
     const char* const Pieces[] = {"[",    "]", "Work", "work",  "\xC3\x84pfel",
                                   "\xFF", " ", "\x01", "note ", "\xEF\xBC\xA1"};
     std::vector<std::string> Texts;
@@ -65,15 +70,17 @@ TEST(LocaleText, ManyKeysAtOnceAreTheKeysOneByOne) {
             T += Pieces[(I * 31 + J * 17) % 10];
         Texts.push_back(T + std::to_string(I % 997));
     }
-    const std::vector<std::string_view> Views(Texts.begin(), Texts.end());
-    std::string Together;
-    std::vector<std::size_t> Ends;
-    L().AppendTextKeysIgnoreCase(Views, Together, Ends);
-    ASSERT_EQ(Ends.size(), Texts.size());
-    std::size_t Start = 0;
+    std::vector<std::size_t> Hashes(Texts.size());
+    std::vector<std::atomic<int>> Calls(Texts.size());
+    L().TextKeyHashesIgnoreCase(
+        Texts.size(), [&](std::size_t I) -> std::string_view { return Texts.at(I); },
+        [&](std::size_t I, std::size_t Hash) {
+            Hashes.at(I) = Hash;
+            ++Calls.at(I);
+        });
     for (std::size_t I = 0; I < Texts.size(); ++I) {
-        ASSERT_EQ(Together.substr(Start, Ends[I] - Start), L().TextKeyIgnoreCase(Texts[I])) << I;
-        Start = Ends[I];
+        ASSERT_EQ(Calls[I], 1) << I;
+        ASSERT_EQ(Hashes[I], L().TextKeyHashIgnoreCase(Texts[I])) << I;
     }
 }
 
