@@ -28,6 +28,7 @@ constexpr std::size_t BigBlockSpan(std::size_t Bytes) {
 /// Maps a block of at least Bytes bytes (zero-filled) that starts on a huge-page boundary. Throws
 /// std::bad_alloc when the system has no room.
 inline void* MapBigBlock(std::size_t Bytes) {
+    if (Bytes > SIZE_MAX / 2) throw std::bad_alloc();
     const std::size_t Span = BigBlockSpan(Bytes);
     // Mapped with a huge page to spare, then trimmed to the boundary: the system places mappings on
     // page boundaries only.
@@ -37,8 +38,7 @@ inline void* MapBigBlock(std::size_t Bytes) {
     const auto Start = reinterpret_cast<std::uintptr_t>(Mapped);
     const std::uintptr_t Aligned = (Start + kHugePage - 1) / kHugePage * kHugePage;
     if (Aligned > Start) ::munmap(Mapped, Aligned - Start);
-    if (Aligned - Start < kHugePage)
-        ::munmap(reinterpret_cast<void*>(Aligned + Span), kHugePage - (Aligned - Start));
+    ::munmap(reinterpret_cast<void*>(Aligned + Span), kHugePage - (Aligned - Start));
 #ifdef MADV_HUGEPAGE
     ::madvise(reinterpret_cast<void*>(Aligned), Span, MADV_HUGEPAGE); // a hint: without, it works the same
 #endif
