@@ -146,8 +146,8 @@ struct TIniFile32::THeader {
 
 struct TIniFile32::TCandidate {
     std::size_t Pos;
-    // The hash of its line's collation key. Lines with equal hashes are compared when the hashes meet,
-    // so no key is kept: keeping them would take as much memory again as the names.
+    // The hash of its line's collation key. Lines whose hashes meet are compared then, so no key is
+    // kept: the keys took more memory than the names, and writing them was a good part of opening.
     std::size_t Hash;
 };
 
