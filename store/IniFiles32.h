@@ -175,8 +175,8 @@ class TIniFile32 {
     void ReserveFor(std::size_t Bytes);
     // When the lines read begin with the encryption marker, replaces them with the decrypted text's.
     void DecryptIfMarked();
-    // After the text is split: decrypts it when marked, then makes the keys, the key table and every
-    // header's Found.
+    // After the text is split: decrypts it when marked, then makes the key hashes, the key table and
+    // every header's Found.
     void FinishLoading();
     std::string_view NameOf(const THeader& H) const;
     THeader MakeHeader(std::size_t Pos);
