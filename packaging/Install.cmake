@@ -11,6 +11,8 @@ set(ZV_CARRIED ${ZV_LOGO})
 foreach(size 16 32 48 64)
   list(APPEND ZV_CARRIED ${CMAKE_CURRENT_BINARY_DIR}/rendered/icon-${size}.argb32)
 endforeach()
+# The test of the carried pixels embeds the same files.
+set_property(GLOBAL PROPERTY ZV_CARRIED_PIXELS ${ZV_CARRIED})
 add_custom_command(OUTPUT ${ZV_ICON_DIR}/48x48/apps/zivevide.png ${ZV_CARRIED}
                    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/rendered
                    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:zivevide-icons> ${ZV_ICON_DIR} ${ZV_LOGO}
