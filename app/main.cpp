@@ -22,6 +22,7 @@
 #include "platform/XdgEmailMapi.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 
 #include <clocale>
 #include <cstdlib>
@@ -93,6 +94,9 @@ int main(int argc, char** argv) {
     }
 
     QApplication App(argc, argv);
+    // The accessibility bridge, started while the form is built, waits for the session bus to connect.
+    // Connecting here, beside the building of the form, takes that wait off the way to the window.
+    std::jthread SessionBus([] { QDBusConnection::sessionBus(); });
     QApplication::setApplicationName(QStringLiteral("zivevide"));
     QApplication::setWindowIcon(ProgramIcon());
     // The program ends when its window closes, not when the last visible window goes: the window may

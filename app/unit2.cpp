@@ -58,6 +58,10 @@ TForm1::TForm1(std::string ExeName, const TServices& Services, QWidget* Parent, 
       m_groupModel(new TLineListModel(Services.Locale, this)),
       m_titleModel(new TLineListModel(Services.Locale, this)) {
     m_ui->setupUi(this);
+    // "Autosave" starts disabled. It is disabled here and not in the form: the first change of a
+    // control's state starts the accessibility bridge, which waits for the session bus. Building the
+    // form's first line edit loads the fonts first, and meanwhile the bus connects on its own thread.
+    m_ui->CheckBox2->setEnabled(false);
     m_ui->ListBox2->setModel(m_groupModel);
     m_ui->ListBox1->setModel(m_titleModel);
     setWindowFlag(Qt::WindowStaysOnTopHint);
