@@ -9,6 +9,7 @@
 #include "platform/FileHiveStore.h"
 #include "platform/FileIo.h"
 #include "platform/FileVersionResources.h"
+#include "platform/FontConfiguration.h"
 #include "platform/LocalSocketInstance.h"
 #include "platform/LocaleText.h"
 #include "platform/Log.h"
@@ -26,7 +27,6 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <fontconfig/fontconfig.h>
 #include <malloc.h>
 #include <memory>
 #include <optional>
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     // Reading the font configuration is the longest single step of a start (the window draws text, so
     // it is needed before the form is built): it runs beside the connection to the display.
-    std::jthread FontConfiguration([] { FcInit(); });
+    std::jthread FontConfiguration(Platform::LoadFontConfiguration);
 
     // The locale, the single-copy lock and the opening of the store begin before the connection to the
     // display, so that a large store is read while the window is built; what fails is shown once the

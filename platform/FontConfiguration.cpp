@@ -1,0 +1,33 @@
+#include "platform/FontConfiguration.h"
+
+#include <fontconfig/fontconfig.h>
+
+namespace Platform {
+
+namespace {
+
+// Whether Config names a folder for fontconfig's caches. Fontconfig's own start adds a default one
+// when the files name none.
+bool NamesCacheFolder(FcConfig* Config) {
+    FcStrList* Folders = FcConfigGetCacheDirs(Config);
+    if (!Folders) return false;
+    const bool Names = FcStrListNext(Folders) != nullptr;
+    FcStrListDone(Folders);
+    return Names;
+}
+
+} // namespace
+
+void LoadFontConfiguration() {
+    if (FcConfig* Config = FcConfigCreate()) {
+        // The default file name (nullptr) honours FONTCONFIG_FILE and FONTCONFIG_PATH as fontconfig does.
+        const bool Made = FcConfigParseAndLoad(Config, nullptr, FcTrue) && NamesCacheFolder(Config) &&
+                          FcConfigBuildFonts(Config) && FcConfigSetCurrent(Config);
+        // The current configuration holds a reference of its own.
+        FcConfigDestroy(Config);
+        if (Made) return;
+    }
+    FcInit();
+}
+
+} // namespace Platform
