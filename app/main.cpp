@@ -48,10 +48,11 @@ std::string OwnPath() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // One malloc arena for every thread. The program's few threads allocate little side by side (a
-    // start measured as fast either way), and memory taken into a thread's own arena stays resident
-    // with that arena after the thread has finished.
-    mallopt(M_ARENA_MAX, 1);
+    // Two malloc arenas. The reading of the font configuration allocates heavily on its own thread while
+    // the main thread makes the application object; in one arena each waits for the other's allocations.
+    // More arenas would keep more memory resident: what a thread takes into its own arena stays there
+    // after the thread has finished.
+    mallopt(M_ARENA_MAX, 2);
     std::setlocale(LC_ALL, "");
     // Reading the font configuration is the longest single step of a start (the window draws text, so
     // it is needed before the form is built): it runs beside the connection to the display.
