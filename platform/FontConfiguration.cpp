@@ -21,7 +21,8 @@ bool NamesCacheFolder(FcConfig* Config) {
 void LoadFontConfiguration() {
     if (FcConfig* Config = FcConfigCreate()) {
         // The default file name (nullptr) honours FONTCONFIG_FILE and FONTCONFIG_PATH as fontconfig does.
-        const bool Made = FcConfigParseAndLoad(Config, nullptr, FcTrue) && NamesCacheFolder(Config) &&
+        // Quietly: when the files are missing, fontconfig's own start below says so once.
+        const bool Made = FcConfigParseAndLoad(Config, nullptr, FcFalse) && NamesCacheFolder(Config) &&
                           FcConfigBuildFonts(Config) && FcConfigSetCurrent(Config);
         // The current configuration holds a reference of its own.
         FcConfigDestroy(Config);
