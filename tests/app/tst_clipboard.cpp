@@ -10,6 +10,7 @@
 #include "store/CommaText.h"
 #include "tests/fakes/FakeServices.h"
 #include "tests/support/UnderXvfb.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -121,76 +122,28 @@ QString Utf16(const char16_t* Text) {
 
 // A window on a store file in a folder of its own, with scripted dialogs, and either the clipboard
 // fake or the display's real clipboard.
-struct TFixture {
-    QTemporaryDir Dir;
-    TFakeServices Services;
-    TScriptedDialogs& Dialogs = Services.Dialogs;
+struct TFixture : TWindowFixture {
     TFakeClipboard& Clip = Services.Clipboard;
     std::unique_ptr<Platform::TQtClipboard> SystemClipboard;
     std::unique_ptr<Platform::TQtWindowMessages> SystemWindows;
-    std::unique_ptr<TForm1> Form;
 
-    explicit TFixture(const QByteArray& Store) {
-        QFile F(StoreFile());
-        if (F.open(QIODevice::WriteOnly)) F.write(Store);
-    }
-    QString StoreFile() const { return Dir.filePath(QStringLiteral("zivevide.ini")); }
-    QByteArray StoreBytes() const {
-        QFile F(StoreFile());
-        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<missing>");
-    }
+    explicit TFixture(const QByteArray& Store) { Write(Store); }
+    // The window goes before the system clipboard and window messages it uses.
+    ~TFixture() { Form.reset(); }
     void Start(bool SystemClipboardToo = false) {
-        Services.Files.DataFolder = Dir.filePath(QStringLiteral("data")).toStdString();
-        const std::string Exe = Dir.filePath(QStringLiteral("zivevide")).toStdString();
         if (SystemClipboardToo) {
             SystemClipboard = std::make_unique<Platform::TQtClipboard>(Services.Locale);
             SystemWindows = std::make_unique<Platform::TQtWindowMessages>(Services.Log);
             Services.RealClipboard = SystemClipboard.get();
             Services.RealWindows = SystemWindows.get();
         }
-        Form = std::make_unique<TForm1>(Exe, Services.Bundle());
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-    }
-    template <typename T> T* Get(const char* Name) const {
-        T* W = Form->findChild<T*>(QLatin1String(Name));
-        if (!W) qFatal("no control %s", Name);
-        return W;
-    }
-    QStringList Items(const char* List) const {
-        QStringList Result;
-        const QAbstractItemModel* M = Get<QListView>(List)->model();
-        for (int I = 0; I < M->rowCount(); ++I)
-            Result << M->index(I, 0).data().toString();
-        return Result;
-    }
-    QString Selected(const char* List) const {
-        const QModelIndexList Sel = Get<QListView>(List)->selectionModel()->selectedRows();
-        return Sel.isEmpty() ? QString() : Sel.front().data().toString();
-    }
-    void ClickItem(const char* List, const QString& Text) {
-        auto* L = Get<QListView>(List);
-        const int Row = Items(List).indexOf(Text);
-        QVERIFY2(Row >= 0, qPrintable(Text));
-        const QModelIndex Index = L->model()->index(Row, 0);
-        L->scrollTo(Index);
-        QTest::mouseClick(L->viewport(), Qt::LeftButton, {}, L->visualRect(Index).center());
-    }
-    void Click(const char* Button) { QTest::mouseClick(Get<QAbstractButton>(Button), Qt::LeftButton); }
-    void Type(const char* Field, const QString& Text) {
-        QWidget* W = Get<QWidget>(Field);
-        if (auto* Combo = qobject_cast<QComboBox*>(W)) W = Combo->lineEdit();
-        W->setFocus();
-        QTest::keyClicks(W, Text);
+        TWindowFixture::Start();
     }
     // Ticks "Watch clipboard" with the mouse, and "Autosave" too when asked.
     void Watch(bool Autosave) {
         Click("CheckBox1");
         if (Autosave) Click("CheckBox2");
     }
-    QString Title() const { return Get<QLineEdit>("Edit1")->text(); }
-    QString Group() const { return Get<QComboBox>("ComboBox2")->currentText(); }
-    QString Memo() const { return Get<QPlainTextEdit>("Memo1")->toPlainText(); }
     bool MemoModified() const { return Get<QPlainTextEdit>("Memo1")->document()->isModified(); }
     bool TitleModified() const { return Get<QLineEdit>("Edit1")->isModified(); }
     QCheckBox* Box(const char* Name) const { return Get<QCheckBox>(Name); }

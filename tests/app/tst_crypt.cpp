@@ -4,6 +4,7 @@
 #include "app/unit2.h"
 #include "store/CommaText.h"
 #include "tests/fakes/FakeServices.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -70,22 +71,10 @@ QByteArray Jotling(const QByteArray& Title, const QStringList& Lines, const QByt
 }
 
 // A window on a store of its own, with scripted dialogs.
-struct TFixture {
-    QTemporaryDir Dir;
-    TFakeServices Services;
-    TScriptedDialogs& Dialogs = Services.Dialogs;
-    std::unique_ptr<TForm1> Form;
-
+struct TFixture : TWindowFixture {
     void Start(const QByteArray& Store = {}) {
-        QFile F(Dir.filePath(QStringLiteral("zivevide.ini")));
-        QVERIFY(F.open(QIODevice::WriteOnly));
-        F.write(Store);
-        F.close();
-        Services.Files.DataFolder = Dir.filePath(QStringLiteral("data")).toStdString();
-        Form = std::make_unique<TForm1>(Dir.filePath(QStringLiteral("zivevide")).toStdString(),
-                                        Services.Bundle());
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        Write(Store);
+        TWindowFixture::Start();
     }
     // Starts on a store holding the jotling "Note" with Lines and opens it: the editor holds the lines,
     // each followed by a line break, and is not modified.
@@ -93,11 +82,6 @@ struct TFixture {
         Start(Jotling("Note", Lines, "Home"));
         ClickTitle(QStringLiteral("Note"));
         QVERIFY(!Modified());
-    }
-    template <typename T> T* Get(const char* Name) const {
-        T* W = Form->findChild<T*>(QLatin1String(Name));
-        if (!W) qFatal("no control %s", Name);
-        return W;
     }
     void ClickTitle(const QString& Title) {
         auto* L = Get<QListView>("ListBox1");
@@ -109,8 +93,6 @@ struct TFixture {
         }
         QFAIL(qPrintable(QStringLiteral("no title ") + Title));
     }
-    void Click(const char* Button) { QTest::mouseClick(Get<QAbstractButton>(Button), Qt::LeftButton); }
-    QPlainTextEdit* Editor() const { return Get<QPlainTextEdit>("Memo1"); }
     // The editor's text with LF between its lines; unlike toPlainText(), no-break spaces stay.
     QString Memo() const {
         return Editor()->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');

@@ -1,6 +1,7 @@
 // The main window driven like a user: offscreen, controls found by their names, dialogs scripted.
 #include "app/unit2.h"
 #include "tests/fakes/FakeServices.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,65 +39,9 @@ const QByteArray ThreeInTwo = Jotling("Shopping list", "eggs,milk,\"brown bread\
                               Jotling("Books", "Dune", "Home");
 
 // A window on a store file in a folder of its own, with scripted dialogs and a tray icon.
-struct TFixture {
-    QTemporaryDir Dir;
-    TFakeServices Services;
-    TScriptedDialogs& Dialogs = Services.Dialogs;
+struct TFixture : TWindowFixture {
     TFakeTrayIcon& Tray = Services.TrayIcon;
-    std::unique_ptr<TForm1> Form;
 
-    QString StoreFile() const { return Dir.filePath(QStringLiteral("zivevide.ini")); }
-    QByteArray StoreBytes() const {
-        QFile F(StoreFile());
-        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<missing>");
-    }
-    void Write(const QByteArray& Bytes) {
-        QFile F(StoreFile());
-        QVERIFY(F.open(QIODevice::WriteOnly));
-        F.write(Bytes);
-    }
-    void Start() {
-        Services.Files.DataFolder = Dir.filePath(QStringLiteral("data")).toStdString();
-        Form = std::make_unique<TForm1>(Dir.filePath(QStringLiteral("zivevide")).toStdString(),
-                                        Services.Bundle());
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-    }
-    template <typename T> T* Get(const char* Name) const {
-        T* W = Form->findChild<T*>(QLatin1String(Name));
-        if (!W) qFatal("no control %s", Name);
-        return W;
-    }
-    QStringList Items(const char* List) const {
-        QStringList Result;
-        const QAbstractItemModel* M = Get<QListView>(List)->model();
-        for (int I = 0; I < M->rowCount(); ++I)
-            Result << M->index(I, 0).data().toString();
-        return Result;
-    }
-    QString Selected(const char* List) const {
-        const QModelIndexList Sel = Get<QListView>(List)->selectionModel()->selectedRows();
-        return Sel.isEmpty() ? QString() : Sel.front().data().toString();
-    }
-    // Clicks the entry with Text, as a user does.
-    void ClickItem(const char* List, const QString& Text) {
-        auto* L = Get<QListView>(List);
-        const int Row = Items(List).indexOf(Text);
-        QVERIFY2(Row >= 0, qPrintable(Text));
-        const QModelIndex Index = L->model()->index(Row, 0);
-        L->scrollTo(Index);
-        QTest::mouseClick(L->viewport(), Qt::LeftButton, {}, L->visualRect(Index).center());
-    }
-    void Click(const char* Button) { QTest::mouseClick(Get<QAbstractButton>(Button), Qt::LeftButton); }
-    void Type(const char* Field, const QString& Text) {
-        QWidget* W = Get<QWidget>(Field);
-        if (auto* Combo = qobject_cast<QComboBox*>(W)) W = Combo->lineEdit();
-        W->setFocus();
-        QTest::keyClicks(W, Text);
-    }
-    QString Title() const { return Get<QLineEdit>("Edit1")->text(); }
-    QString Group() const { return Get<QComboBox>("ComboBox2")->currentText(); }
-    QString Memo() const { return Get<QPlainTextEdit>("Memo1")->toPlainText(); }
     QString Status() const { return Get<QLabel>("Label1")->text(); }
 };
 

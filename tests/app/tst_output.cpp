@@ -6,6 +6,7 @@
 #include "platform/XdgEmailMapi.h"
 #include "tests/fakes/FakeServices.h"
 #include "tests/fakes/XdgEmailStandIn.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -46,29 +47,12 @@ QString Describe(const Platform::TMapiMessage& M) {
 }
 
 // A window on an empty store in a folder of its own, with scripted dialogs and a recording printer.
-struct TFixture {
-    QTemporaryDir Dir;
-    TFakeServices Services;
-    TScriptedDialogs& Dialogs = Services.Dialogs;
+struct TFixture : TWindowFixture {
     TFakePrinter& Printer = Services.Printer;
-    std::unique_ptr<TForm1> Form;
 
     TFixture() { Services.Files.DataFolder = Dir.filePath(QStringLiteral("data")).toStdString(); }
     ~TFixture() { Form.reset(); }
-    void Start() {
-        Form = std::make_unique<TForm1>(Exe().toStdString(), Services.Bundle());
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-    }
-    QString Exe() const { return Dir.filePath(QStringLiteral("zivevide")); }
     QString Attachment() const { return Dir.filePath(QStringLiteral("zivevide_Efile.txt")); }
-    template <typename T> T* Get(const char* Name) const {
-        T* W = Form->findChild<T*>(QLatin1String(Name));
-        if (!W) qFatal("no control %s", Name);
-        return W;
-    }
-    void Click(const char* Button) { QTest::mouseClick(Get<QAbstractButton>(Button), Qt::LeftButton); }
-    QPlainTextEdit* Editor() const { return Get<QPlainTextEdit>("Memo1"); }
     void Put(const QString& Text) { Editor()->setPlainText(Text); }
     void Title(const QString& Text) { Get<QLineEdit>("Edit1")->setText(Text); }
     static QByteArray Read(const QString& Path) {

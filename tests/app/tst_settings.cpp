@@ -5,6 +5,7 @@
 #include "app/unit2.h"
 #include "platform/Registry.h"
 #include "tests/fakes/FakeServices.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -96,32 +97,18 @@ QByteArray LE32(qint32 Number) {
 
 // A window on a store file of its own, with scripted dialogs and hives in memory; it can be closed and
 // started again on the same hives.
-struct TFixture {
-    QTemporaryDir Dir;
-    TFakeServices Services;
-    TScriptedDialogs& Dialogs = Services.Dialogs;
+struct TFixture : TWindowFixture {
     TFakeHiveStore& Hives = Services.FakeHives;
-    std::unique_ptr<TForm1> Form;
 
     void Start() {
         TPlace::SharedPlacement() = {};
-        Services.Files.DataFolder = Dir.filePath(QStringLiteral("data")).toStdString();
-        Form = std::make_unique<TForm1>(Dir.filePath(QStringLiteral("zivevide")).toStdString(),
-                                        Services.Bundle());
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        TWindowFixture::Start();
     }
     void CloseAndForget() {
         Form->close();
         QVERIFY(!Form->isVisible());
         Form.reset();
     }
-    template <typename T> T* Get(const char* Name) const {
-        T* W = Form->findChild<T*>(QLatin1String(Name));
-        if (!W) qFatal("no control %s", Name);
-        return W;
-    }
-    void Click(const char* Button) { QTest::mouseClick(Get<QAbstractButton>(Button), Qt::LeftButton); }
     // How the control Name shows the window font.
     QString Shown(const char* Name) const {
         QWidget* W = Get<QWidget>(Name);

@@ -1,0 +1,81 @@
+// A main window on a store file in a folder of its own, with the fake services, driven like a user: the
+// controls are found by their names. The window tests build their fixtures on it.
+#pragma once
+
+#include "app/unit2.h"
+#include "tests/fakes/FakeServices.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+struct TWindowFixture {
+    QTemporaryDir Dir;
+    TFakeServices Services;
+    TScriptedDialogs& Dialogs = Services.Dialogs;
+    std::unique_ptr<TForm1> Form;
+
+    // The program's path: the store file and the data folder lie beside it.
+    QString Exe() const { return Dir.filePath(QStringLiteral("zivevide")); }
+    QString StoreFile() const { return Dir.filePath(QStringLiteral("zivevide.ini")); }
+    QByteArray StoreBytes() const {
+        QFile F(StoreFile());
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<missing>");
+    }
+    void Write(const QByteArray& Bytes) {
+        QFile F(StoreFile());
+        QVERIFY(F.open(QIODevice::WriteOnly));
+        F.write(Bytes);
+    }
+    // Makes the window and waits until it is on the screen.
+    void Start() {
+        Services.Files.DataFolder = Dir.filePath(QStringLiteral("data")).toStdString();
+        Form = std::make_unique<TForm1>(Exe().toStdString(), Services.Bundle());
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    }
+
+    template <typename T> T* Get(const char* Name) const {
+        T* W = Form->findChild<T*>(QLatin1String(Name));
+        if (!W) qFatal("no control %s", Name);
+        return W;
+    }
+    void Click(const char* Button) { QTest::mouseClick(Get<QAbstractButton>(Button), Qt::LeftButton); }
+    void Type(const char* Field, const QString& Text) {
+        QWidget* W = Get<QWidget>(Field);
+        if (auto* Combo = qobject_cast<QComboBox*>(W)) W = Combo->lineEdit();
+        W->setFocus();
+        QTest::keyClicks(W, Text);
+    }
+    QStringList Items(const char* List) const {
+        QStringList Result;
+        const QAbstractItemModel* M = Get<QListView>(List)->model();
+        for (int I = 0; I < M->rowCount(); ++I)
+            Result << M->index(I, 0).data().toString();
+        return Result;
+    }
+    QString Selected(const char* List) const {
+        const QModelIndexList Sel = Get<QListView>(List)->selectionModel()->selectedRows();
+        return Sel.isEmpty() ? QString() : Sel.front().data().toString();
+    }
+    // Clicks the entry with Text, as a user does.
+    void ClickItem(const char* List, const QString& Text) {
+        auto* L = Get<QListView>(List);
+        const int Row = Items(List).indexOf(Text);
+        QVERIFY2(Row >= 0, qPrintable(Text));
+        const QModelIndex Index = L->model()->index(Row, 0);
+        L->scrollTo(Index);
+        QTest::mouseClick(L->viewport(), Qt::LeftButton, {}, L->visualRect(Index).center());
+    }
+    QPlainTextEdit* Editor() const { return Get<QPlainTextEdit>("Memo1"); }
+    QString Title() const { return Get<QLineEdit>("Edit1")->text(); }
+    QString Group() const { return Get<QComboBox>("ComboBox2")->currentText(); }
+    QString Memo() const { return Editor()->toPlainText(); }
+};
