@@ -80,18 +80,8 @@ struct TFixture : TWindowFixture {
     // each followed by a line break, and is not modified.
     void Open(const QStringList& Lines) {
         Start(Jotling("Note", Lines, "Home"));
-        ClickTitle(QStringLiteral("Note"));
+        ClickItem("ListBox1", QStringLiteral("Note"));
         QVERIFY(!Modified());
-    }
-    void ClickTitle(const QString& Title) {
-        auto* L = Get<QListView>("ListBox1");
-        const QAbstractItemModel* M = L->model();
-        for (int Row = 0; Row < M->rowCount(); ++Row) {
-            if (M->index(Row, 0).data().toString() != Title) continue;
-            QTest::mouseClick(L->viewport(), Qt::LeftButton, {}, L->visualRect(M->index(Row, 0)).center());
-            return;
-        }
-        QFAIL(qPrintable(QStringLiteral("no title ") + Title));
     }
     // The editor's text with LF between its lines; unlike toPlainText(), no-break spaces stay.
     QString Memo() const {
@@ -362,7 +352,7 @@ class TestCrypt : public QObject {
         F.Get<QComboBox>("ComboBox2")->setEditText(QStringLiteral("Home"));
         F.Click("Button3");
         F.Click("Button5");
-        F.ClickTitle(QStringLiteral("Locked"));
+        F.ClickItem("ListBox1", QStringLiteral("Locked"));
         QVERIFY(F.Editor()->document()->blockCount() > 3);
         QCOMPARE(F.Memo().remove(u'\n'), Note);
         F.Decrypt(QStringLiteral("wrap"));

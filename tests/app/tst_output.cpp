@@ -50,8 +50,6 @@ QString Describe(const Platform::TMapiMessage& M) {
 struct TFixture : TWindowFixture {
     TFakePrinter& Printer = Services.Printer;
 
-    TFixture() { Services.Files.DataFolder = Dir.filePath(QStringLiteral("data")).toStdString(); }
-    ~TFixture() { Form.reset(); }
     QString Attachment() const { return Dir.filePath(QStringLiteral("zivevide_Efile.txt")); }
     void Put(const QString& Text) { Editor()->setPlainText(Text); }
     void Title(const QString& Text) { Get<QLineEdit>("Edit1")->setText(Text); }
