@@ -20,6 +20,7 @@
 #include "platform/QtWindowMessages.h"
 #include "platform/QtWindowPlacement.h"
 #include "platform/SignalSessionEnd.h"
+#include "platform/StartupMemory.h"
 #include "platform/XdgEmailMapi.h"
 
 #include <QApplication>
@@ -53,10 +54,17 @@ int main(int argc, char** argv) {
     // More arenas would keep more memory resident: what a thread takes into its own arena stays there
     // after the thread has finished.
     mallopt(M_ARENA_MAX, 2);
+    // Until its window shows, the main thread writes to about a megabyte of fresh heap, a page fault
+    // on every page's first write (some 230 of them; in a virtual machine each costs more than ten
+    // microseconds). The font configuration's thread makes that megabyte resident first, in one call.
+    const Platform::TAddressRange Heap = Platform::ReserveHeapTop(std::size_t{1} << 20);
     std::setlocale(LC_ALL, "");
     // Reading the font configuration is the longest single step of a start (the window draws text, so
     // it is needed before the form is built): it runs beside the connection to the display.
-    std::jthread FontConfiguration(Platform::LoadFontConfiguration);
+    std::jthread FontConfiguration([Heap] {
+        Platform::MakeResident(Heap);
+        Platform::LoadFontConfiguration();
+    });
 
     // The locale, the single-copy lock and the opening of the store begin before the connection to the
     // display, so that a large store is read while the window is built; what fails is shown once the
