@@ -6,10 +6,11 @@
 //
 // Runs itself under xvfb-run when it has no display, and gives each program a D-Bus session of its own,
 // so that services one program starts (the accessibility registry, dconf) do not slow or speed the next
-// one; installs the peers through
-// apt-get when they are missing (bench/desktop/peers.sh). ZV_BENCH_RUNS sets the runs per program (7 by
-// default). "--ours" measures only the Qt floor and Zivevide 2, for quick looks while working on
-// start-up.
+// one; installs the peers through apt-get when they are missing (bench/desktop/peers.sh). ZV_BENCH_RUNS
+// sets the runs per program, 15 by default: on a small virtual machine one launch varies by several
+// milliseconds either way, and medians of 7 moved the start-up ratio by a tenth from one run of the
+// benchmark to the next. "--ours" measures only the Qt floor and Zivevide 2, for quick looks while working
+// on start-up.
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -36,10 +38,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Runs per program: ZV_BENCH_RUNS, or 7.
+// Runs per program: ZV_BENCH_RUNS, or 15.
 int Runs() {
     const char* Value = std::getenv("ZV_BENCH_RUNS");
-    return Value && std::atoi(Value) > 0 ? std::atoi(Value) : 7;
+    return Value && std::atoi(Value) > 0 ? std::atoi(Value) : 15;
 }
 
 struct TFigures {
@@ -128,7 +130,10 @@ TFigures Measure(Display* X, const std::vector<std::string>& Argv, const std::st
         }
         if (F.StartupMs >= 0) break;
         if (::waitpid(Child, nullptr, WNOHANG) == Child) return F; // ended without a window
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // Sleeps until the display has news (or a few milliseconds pass, to see whether the program
+        // ended), so that the waiting takes no processor from the program being measured.
+        pollfd Display{ConnectionNumber(X), POLLIN, 0};
+        ::poll(&Display, 1, 5);
     }
     // Settled: the first paint and whatever a program does right after it are over.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
