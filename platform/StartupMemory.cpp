@@ -27,12 +27,13 @@ TAddressRange ReserveHeapTop(std::size_t Bytes) {
     return Range;
 }
 
-void MakeResident(TAddressRange Range) {
+bool MakeResident(TAddressRange Range) {
 #ifdef MADV_POPULATE_WRITE
-    if (!Range.Empty())
-        ::madvise(reinterpret_cast<void*>(Range.Begin), Range.End - Range.Begin, MADV_POPULATE_WRITE);
+    return !Range.Empty() &&
+           ::madvise(reinterpret_cast<void*>(Range.Begin), Range.End - Range.Begin, MADV_POPULATE_WRITE) == 0;
 #else
     (void)Range;
+    return false;
 #endif
 }
 

@@ -24,8 +24,8 @@ TAddressRange ReserveHeapTop(std::size_t Bytes);
 
 /// Makes the pages of Range resident and writable without changing what they hold: one call instead
 /// of a page fault on each page's first write, which costs far more than the page in a virtual
-/// machine. Safe while other threads allocate from and write to the range. Does nothing where the
-/// system cannot (kernels before 5.14) or the range is no longer mapped.
-void MakeResident(TAddressRange Range);
+/// machine. Safe while other threads allocate from and write to the range. Does nothing, and returns
+/// false, where the system cannot (kernels before 5.14) or the range is empty or no longer mapped.
+bool MakeResident(TAddressRange Range);
 
 } // namespace Platform

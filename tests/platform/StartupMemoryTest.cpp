@@ -39,7 +39,9 @@ TEST(StartupMemory, AllocationsAfterTheHeapTopIsMadeResidentTakeNoPageFaults) {
     const Platform::TAddressRange Range = Platform::ReserveHeapTop(std::size_t{1} << 20);
     if (Range.Empty()) GTEST_SKIP() << "this allocator does not hand out the heap's top (a sanitizer's)";
     EXPECT_GE(Range.End - Range.Begin, (std::size_t{1} << 20) - 2 * 4096);
-    std::thread([Range] { Platform::MakeResident(Range); }).join();
+    bool Resident = false;
+    std::thread([Range, &Resident] { Resident = Platform::MakeResident(Range); }).join();
+    if (!Resident) GTEST_SKIP() << "this kernel cannot make pages resident ahead of their use";
 
     const long Before = ThreadPageFaults();
     const std::vector<char*> Blocks = FilledBlocks(200, 4000, 'x'); // 800 KB: some 195 pages
