@@ -6,24 +6,18 @@
 
 namespace Platform {
 
-namespace {
-
-constexpr std::uintptr_t kPage = 4096;
-
-} // namespace
-
 TAddressRange ReserveHeapTop(std::size_t Bytes) {
     // Volatile, so that the compiler keeps each allocation and its release.
-    void* volatile Larger = std::malloc(Bytes + 16 * kPage);
+    void* volatile Larger = std::malloc(Bytes + (std::size_t{64} << 10));
     std::free(Larger);
     void* volatile Block = std::malloc(Bytes);
     const auto Start = reinterpret_cast<std::uintptr_t>(Block);
     std::free(Block);
     if (!Start) return {};
-    const TAddressRange Range{(Start + kPage - 1) & ~(kPage - 1), (Start + Bytes) & ~(kPage - 1)};
-    // Inside the heap, below its break, or the block was mapped on its own and is gone.
-    const auto Break = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-    if (Range.Empty() || Start > Break || Range.End > Break) return {};
+    const auto Page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const TAddressRange Range{(Start + Page - 1) & ~(Page - 1), (Start + Bytes) & ~(Page - 1)};
+    // Below the heap's break, or the block was mapped on its own and is gone.
+    if (Range.Empty() || Range.End > reinterpret_cast<std::uintptr_t>(::sbrk(0))) return {};
     return Range;
 }
 

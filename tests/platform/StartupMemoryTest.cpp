@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,7 +39,8 @@ void Free(const std::vector<char*>& Blocks) {
 TEST(StartupMemory, AllocationsAfterTheHeapTopIsMadeResidentTakeNoPageFaults) {
     const Platform::TAddressRange Range = Platform::ReserveHeapTop(std::size_t{1} << 20);
     if (Range.Empty()) GTEST_SKIP() << "this allocator does not hand out the heap's top (a sanitizer's)";
-    EXPECT_GE(Range.End - Range.Begin, (std::size_t{1} << 20) - 2 * 4096);
+    EXPECT_GE(Range.End - Range.Begin,
+              (std::size_t{1} << 20) - 2 * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
     bool Resident = false;
     std::thread([Range, &Resident] { Resident = Platform::MakeResident(Range); }).join();
     if (!Resident) GTEST_SKIP() << "this kernel cannot make pages resident ahead of their use";
