@@ -1,89 +1,32 @@
 #include "app/Artwork.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QPainter>
-#include <QPainterPath>
 #include <QResource>
 
 namespace {
 
-// The pixmap in the resource Name, raw premultiplied pixels of Width x Height; null when it is missing.
-QPixmap CarriedPixmap(const QString& Name, int Width, int Height) {
+// The pixmap in the resource Name, raw premultiplied pixels of the given size, used in place; null when
+// the build carried no such pixels.
+QPixmap CarriedPixmap(const QString& Name, QSize Size) {
     const QByteArray Pixels = QResource(Name).uncompressedData();
-    if (Pixels.size() != Width * Height * 4) return {};
-    return QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(Pixels.constData()), Width, Height,
-                                     QImage::Format_ARGB32_Premultiplied));
+    if (Pixels.size() != Size.width() * Size.height() * 4) return {};
+    return QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(Pixels.constData()), Size.width(),
+                                     Size.height(), QImage::Format_ARGB32_Premultiplied));
 }
 
 } // namespace
-
-QPixmap DrawLogo() {
-    QPixmap Logo(148, 23);
-    Logo.fill(Qt::transparent);
-    QPainter P(&Logo);
-    P.setRenderHint(QPainter::Antialiasing);
-    QFont F(QStringLiteral("Arial"));
-    F.setPixelSize(17);
-    F.setBold(true);
-    F.setItalic(true);
-    P.setFont(F);
-    const QString Name = QStringLiteral("Zivevide ");
-    P.setPen(QColor(40, 70, 150));
-    P.drawText(QRect(2, 0, 146, 23), Qt::AlignLeft | Qt::AlignVCenter, Name);
-    P.setPen(QColor(200, 30, 30));
-    P.drawText(QRect(2 + QFontMetrics(F).horizontalAdvance(Name), 0, 60, 23),
-               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("2"));
-    return Logo;
-}
 
 QPixmap LogoPixmap() {
-    const QPixmap Carried = CarriedPixmap(QStringLiteral(":/zivevide/logo.argb32"), 148, 23);
-    return Carried.isNull() ? DrawLogo() : Carried;
+    return CarriedPixmap(QStringLiteral(":/zivevide/logo.argb32"), LogoSize);
 }
-
-QPixmap DrawnIconPixmap(int Size) {
-    QPixmap Pix(Size, Size);
-    Pix.fill(Qt::transparent);
-    QPainter P(&Pix);
-    P.setRenderHint(QPainter::Antialiasing);
-    const qreal U = Size / 16.0;
-    QPainterPath Sheet;
-    Sheet.moveTo(2 * U, 1 * U);
-    Sheet.lineTo(10 * U, 1 * U);
-    Sheet.lineTo(14 * U, 5 * U);
-    Sheet.lineTo(14 * U, 15 * U);
-    Sheet.lineTo(2 * U, 15 * U);
-    Sheet.closeSubpath();
-    P.setPen(QPen(QColor(40, 70, 150), U));
-    P.setBrush(QColor(255, 236, 140));
-    P.drawPath(Sheet);
-    P.setBrush(QColor(235, 205, 90));
-    P.drawPolygon(QPolygonF({QPointF(10 * U, 1 * U), QPointF(10 * U, 5 * U), QPointF(14 * U, 5 * U)}));
-    P.setPen(QPen(QColor(200, 30, 30), U));
-    for (int Row = 0; Row < 3; ++Row)
-        P.drawLine(QPointF(4 * U, (8 + 2.5 * Row) * U), QPointF(12 * U, (8 + 2.5 * Row) * U));
-    P.end();
-    return Pix;
-}
-
-namespace {
-
-QIcon MakeProgramIcon() {
-    QIcon Icon;
-    for (int Size : CarriedIconSizes) {
-        const QPixmap Carried =
-            CarriedPixmap(QStringLiteral(":/zivevide/icon-%1.argb32").arg(Size), Size, Size);
-        Icon.addPixmap(Carried.isNull() ? DrawnIconPixmap(Size) : Carried);
-    }
-    return Icon;
-}
-
-} // namespace
 
 QIcon ProgramIcon() {
-    // Drawn once: the application, the window and the tray show the same icon. Never destroyed, since
-    // its pixmaps may not outlive the application object.
-    static const QIcon* const Icon = new QIcon(MakeProgramIcon());
+    // Made once: the application, the window and the tray show the same icon. Never destroyed, since its
+    // pixmaps may not outlive the application object.
+    static const QIcon* const Icon = [] {
+        auto* Made = new QIcon;
+        for (int Size : CarriedIconSizes)
+            Made->addPixmap(CarriedPixmap(QStringLiteral(":/zivevide/icon-%1.argb32").arg(Size), QSize(Size, Size)));
+        return Made;
+    }();
     return *Icon;
 }

@@ -1,22 +1,21 @@
-// The program's pictures, drawn rather than shipped: the logo of the bottom bar and the program icon.
+// The program's pictures: the logo of the bottom bar and the program icon. The build renders them
+// (tools/IconPngs.cpp) and the program carries their pixels, so a start neither draws them (a bold italic
+// face to load, the painter's path code) nor decodes an image file (the image format plugins).
 #pragma once
 
 #include <QIcon>
 #include <QPixmap>
+#include <QSize>
 
-/// The 148 x 23 logo of the bottom bar, on a transparent background, drawn.
-QPixmap DrawLogo();
+/// The logo's size, as the bottom bar shows it.
+inline constexpr QSize LogoSize(148, 23);
 
-/// The logo as the build rendered it with DrawLogo (no bold italic face to load at start-up), or drawn
-/// now when the program carries no rendering.
+/// The sizes of the icon the program carries (set in app/CMakeLists.txt, where the build renders them).
+inline constexpr int CarriedIconSizes[] = {ZV_CARRIED_ICON_SIZES};
+
+/// The logo on a transparent background, as the build rendered it.
 QPixmap LogoPixmap();
 
-/// The sizes of the icon the program carries, as the build rendered them.
-inline constexpr int CarriedIconSizes[] = {16, 32, 48, 64};
-
-/// The program's icon drawn at Size x Size pixels: a note sheet with a folded corner.
-QPixmap DrawnIconPixmap(int Size);
-
-/// The program's icon (window, tray) at the carried sizes, as the build rendered them (or drawn when the
-/// program carries no rendering); made at its first use.
+/// The program's icon (window, tray) at the carried sizes, as the build rendered them; made at its first
+/// use.
 QIcon ProgramIcon();

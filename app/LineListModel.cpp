@@ -1,6 +1,6 @@
 #include "app/LineListModel.h"
 
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
 
 void TLineListModel::SetLines(TLineList Lines) {
     beginResetModel();

@@ -1,6 +1,6 @@
 #include "app/tMyClipboard.h"
 
-#include "platform/LocaleText.h"
+#include "text/LocaleText.h"
 
 #include <cstring>
 

@@ -3,14 +3,14 @@
 #include "app/unit2.h"
 
 #include "app/Artwork.h"
-#include "app/Dialogs.h"
+#include "platform/Dialogs.h"
 #include "app/LineListModel.h"
 #include "app/tMyClipboard.h"
 #include "components/ClipNote.h"
 #include "platform/Files.h"
-#include "platform/LocaleText.h"
+#include "text/LocaleText.h"
 #include "platform/Log.h"
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
 #include "platform/TrayIcon.h"
@@ -58,10 +58,6 @@ TForm1::TForm1(std::string ExeName, const TServices& Services, QWidget* Parent, 
       m_groupModel(new TLineListModel(Services.Locale, this)),
       m_titleModel(new TLineListModel(Services.Locale, this)) {
     m_ui->setupUi(this);
-    // "Autosave" starts disabled. It is disabled here and not in the form: the first change of a
-    // control's state starts the accessibility bridge, which waits for the session bus. Building the
-    // form's first line edit loads the fonts first, and meanwhile the bus connects on its own thread.
-    m_ui->CheckBox2->setEnabled(false);
     m_ui->ListBox2->setModel(m_groupModel);
     m_ui->ListBox1->setModel(m_titleModel);
     setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -4,7 +4,7 @@
 
 #include "app/Services.h"
 #include "components/Place.h"
-#include "platform/FontRecord.h"
+#include "registry/FontRecord.h"
 #include "platform/WindowMessages.h"
 #include "store/IniFiles32.h"
 
@@ -52,24 +52,11 @@ bool SendMailFile(Platform::TMapi& Mapi, const std::string& Path);
 /// and the time to the second in the user's long time format; the date alone at exactly midnight.
 QString CaptureTitle(const QDateTime& Moment);
 
-/// Reads the font record stored as the value Name of the key Key (relative to Registry's root, opened
-/// without creating it) into Font, the font's description and colour. Font is unchanged when the key or
-/// the value is missing or the value is not exactly 64 bytes. Throws Platform::ERegistryException
-/// "Invalid data type for 'Name'" for a string, expandable string or 32-bit integer value, or one longer
-/// than 64 bytes.
-void ReadFontFromRegistry(Platform::TRegistry& Registry, const std::string& Key, const std::string& Name,
-                          Platform::TFontRecord& Font);
-/// Stores Font as the 64-byte font record in the value Name of the key Key (created when missing);
-/// stores nothing when the key cannot be opened or created. Throws Platform::ERegistryException
-/// "Failed to set data for 'Name'" when the value cannot be stored.
-void WriteFontToRegistry(Platform::TRegistry& Registry, const std::string& Key, const std::string& Name,
-                         const Platform::TFontRecord& Font);
-
 class TForm1 final : public QWidget {
     Q_OBJECT
 
   public:
-    /// Opens the store for FormCreate in place of opening it there; see TStoreOpening.
+    /// Opens the store for FormCreate in place of opening it there; see TStoreClaim.
     using TStoreOpener = std::function<std::unique_ptr<TIniFile32>()>;
 
     /// Builds the window from its form description and runs FormCreate. ExeName is the running

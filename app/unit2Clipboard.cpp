@@ -4,7 +4,7 @@
 #include "app/unit2.h"
 #include "components/ClipNote.h"
 #include "platform/Clipboard.h"
-#include "platform/LocaleText.h"
+#include "text/LocaleText.h"
 #include "platform/Log.h"
 #include "store/CommaText.h"
 #include "ui_unit2.h"

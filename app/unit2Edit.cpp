@@ -1,9 +1,9 @@
 // TForm1: opening a jotling from the title list, and the commands Save, New, Delete and Clear.
-#include "app/Dialogs.h"
+#include "platform/Dialogs.h"
 #include "app/LineListModel.h"
 #include "app/unit2.h"
 #include "base/Exception.h"
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
 #include "store/CommaText.h"
 #include "ui_unit2.h"
 

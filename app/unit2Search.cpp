@@ -1,6 +1,6 @@
 // TForm1: the search panel. The store does the matching; the title list shows what it found.
 #include "app/unit2.h"
-#include "platform/QtText.h"
+#include "platform/qt/QtText.h"
 #include "ui_unit2.h"
 
 void TForm1::Button16Click() {

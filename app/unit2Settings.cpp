@@ -3,9 +3,9 @@
 // hive; "Save place" switches the saving at close on and off.
 #include "app/unit2.h"
 
-#include "app/Dialogs.h"
-#include "platform/QtFont.h"
-#include "platform/Registry.h"
+#include "platform/Dialogs.h"
+#include "platform/qt/QtFont.h"
+#include "registry/Registry.h"
 #include "platform/WindowPlacements.h"
 #include "ui_unit2.h"
 
@@ -29,16 +29,6 @@ Platform::TFontRecord DesignedFont() {
 }
 
 } // namespace
-
-void ReadFontFromRegistry(Platform::TRegistry& Registry, const std::string& Key, const std::string& Name,
-                          Platform::TFontRecord& Font) {
-    if (auto Stored = Platform::ReadFontRecord(Registry, Key, Name)) Font = *Stored;
-}
-
-void WriteFontToRegistry(Platform::TRegistry& Registry, const std::string& Key, const std::string& Name,
-                         const Platform::TFontRecord& Font) {
-    Platform::WriteFontRecord(Registry, Key, Name, Font);
-}
 
 void TForm1::CreateSettings() {
     SetWindowFont(DesignedFont());
@@ -71,7 +61,7 @@ void TForm1::LoadFont() {
     Platform::TRegistry Registry(m_services.Hives);
     Registry.SetRootKey(Platform::HKEY_CURRENT_USER);
     Platform::TFontRecord Font = m_font;
-    ReadFontFromRegistry(Registry, FontKey, FontValue, Font);
+    Platform::ReadFontFromRegistry(Registry, FontKey, FontValue, Font);
     if (Font != m_font) SetWindowFont(Font);
 }
 
@@ -87,7 +77,7 @@ void TForm1::Button9Click() {
     // A system colour stays one while the user keeps it.
     Chosen.Color = Colour == m_windowFontColour ? m_font.Color : Platform::ColorFromQColor(Colour);
     SetWindowFont(Chosen);
-    WriteFontToRegistry(Registry, FontKey, FontValue, m_font);
+    Platform::WriteFontToRegistry(Registry, FontKey, FontValue, m_font);
 }
 
 void TForm1::CheckBox3MouseUp() {

@@ -1,6 +1,6 @@
 #include "components/Place.h"
 
-#include "platform/Registry.h"
+#include "registry/Registry.h"
 
 #include <utility>
 

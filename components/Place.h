@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/HiveStore.h"
-#include "platform/WindowPlacement.h"
+#include "registry/WindowPlacement.h"
 
 #include <string>
 

@@ -1,8 +1,11 @@
-// The files service: the four file operations the store is written against. TPosixFiles (FileIo.h) is
-// the real one; tests hand the store an in-memory fake or one that fails on demand.
+// The files service: the file operations the store, the registry's hives and the window are written
+// against. TPosixFiles (platform/posix/FileIo.h) is the real one; tests hand an in-memory fake or one that
+// fails on demand.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,22 +13,30 @@
 
 namespace Platform {
 
-/// Releases a TextBuffer.
+/// Releases a TextBuffer: the function that gives the block back, and the block's size.
 struct TextBufferFree {
+    void (*Release)(char* Data, std::size_t Capacity) noexcept = nullptr;
     std::size_t Capacity = 0;
-    void operator()(char* Data) const noexcept;
+    void operator()(char* Data) const noexcept { Release(Data, Capacity); }
 };
-/// A block of memory for a whole file's text. Large blocks are mapped on their own and marked for huge
-/// pages, so that filling them takes a handful of page faults rather than one per four kilobytes.
+/// A block of memory for a whole file's text, with what gives it back.
 using TextBuffer = std::unique_ptr<char, TextBufferFree>;
 
-/// A buffer of Capacity bytes, not cleared.
-TextBuffer AllocateTextBuffer(std::size_t Capacity);
+/// Makes a block of Capacity bytes, not cleared; throws std::bad_alloc when memory runs out.
+using TextAllocator = TextBuffer (*)(std::size_t Capacity);
 
-/// A whole file's bytes, followed by one NUL byte that is not counted.
+/// A block from the heap.
+inline TextBuffer HeapTextBuffer(std::size_t Capacity) {
+    return TextBuffer(new char[Capacity], TextBufferFree{[](char* Data, std::size_t) noexcept { delete[] Data; },
+                                                         Capacity});
+}
+
+/// A whole file's bytes, followed by one NUL byte that is not counted. The reader takes its blocks from
+/// Allocate, so that a caller holding large files chooses where they live.
 struct FileBytes {
     TextBuffer Data;
     std::size_t Size = 0;
+    TextAllocator Allocate = HeapTextBuffer;
 };
 
 /// Called after each piece read, while the new bytes are still in the processor's cache, with the
@@ -52,10 +63,30 @@ inline ChunkSource OnePiece(std::string_view Bytes) {
 }
 
 /// The system's text for an errno value ("Permission denied").
-std::string SystemErrorText(int Error);
+inline std::string SystemErrorText(int Error) {
+    char Buffer[256];
+    return ::strerror_r(Error, Buffer, sizeof Buffer);
+}
 
 /// The input/output error text for an errno value ("File access denied", "I/O error 2").
-std::string InOutErrorText(int Error);
+inline std::string InOutErrorText(int Error) {
+    switch (Error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "File access denied";
+    case EMFILE:
+    case ENFILE:
+        return "Too many open files";
+    case ENOSPC:
+        return "Disk full";
+    case ENAMETOOLONG:
+    case EINVAL:
+        return "Invalid filename";
+    default:
+        return "I/O error " + std::to_string(Error);
+    }
+}
 
 /// What a path names, links followed.
 enum class FileKind { Missing, Regular, Folder, Other };
@@ -68,8 +99,8 @@ class TFiles {
     /// Creates an empty file readable and writable by its owner only, through a link whose target is
     /// missing; never opens what already exists. Returns 0 or the errno value.
     virtual int CreateEmptyFile(const std::string& Path) = 0;
-    /// Reads the whole file into Bytes, calling OnChunk (if set) after each piece. Returns 0 or the
-    /// errno value; throws std::bad_alloc when memory runs out.
+    /// Reads the whole file into Bytes, in blocks from Bytes.Allocate, calling OnChunk (if set) after
+    /// each piece. Returns 0 or the errno value; throws std::bad_alloc when memory runs out.
     virtual int ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& OnChunk) = 0;
     /// Replaces the file at Path with the pieces Source gives, atomically: on any failure the old file
     /// stays whole. A replaced file keeps its mode, a new one is readable by its owner only, a link is

@@ -13,10 +13,4 @@ class TLog {
     virtual void Warning(const std::string& Text) = 0;
 };
 
-/// The log on standard error, each line prefixed with the program's name.
-class TStderrLog final : public TLog {
-  public:
-    void Warning(const std::string& Text) override;
-};
-
 } // namespace Platform

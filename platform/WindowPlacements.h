@@ -2,7 +2,7 @@
 // that the window's code reads and applies its size, place and show state without calling the system.
 #pragma once
 
-#include "platform/WindowPlacement.h"
+#include "registry/WindowPlacement.h"
 
 #include <memory>
 

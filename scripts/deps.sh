@@ -3,8 +3,8 @@
 # Packages given as arguments are installed as well (scripts/fuzz.sh adds what only it needs).
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config git lld
-  qt6-base-dev libgl-dev libicu-dev libcurl4-openssl-dev libfontconfig-dev
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev libgl-dev libicu-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   xvfb xauth xclip xdotool xdg-utils x11-utils poppler-utils fonts-dejavu-core fonts-liberation2 desktop-file-utils openbox
   "$@"

@@ -1,8 +1,8 @@
 #include "store/IniFiles32.h"
 
-#include "platform/BigBlocks.h"
+#include "store/BigBlocks.h"
 #include "platform/Files.h"
-#include "platform/LocaleText.h"
+#include "text/LocaleText.h"
 #include "store/CommaText.h"
 #include "store/FileCrypt.h"
 
@@ -320,6 +320,7 @@ void TIniFile32::LoadFile() {
     m_d->DeferKeys = true;
     TSplit Split;
     Platform::FileBytes Bytes;
+    Bytes.Allocate = Platform::BigTextBuffer;
     // The lines are split and indexed piece by piece as the file arrives, while each piece is fresh in
     // the processor's cache: a large store is then read with one pass over memory instead of three.
     int E = m_files.ReadWholeFile(m_fileName, Bytes,
@@ -337,7 +338,7 @@ void TIniFile32::LoadText(std::string_view Text) {
     ClearLinesAndIndex();
     m_d->DeferKeys = true;
     ReserveFor(Text.size());
-    Platform::TextBuffer Copy = Platform::AllocateTextBuffer(Text.size() + 1);
+    Platform::TextBuffer Copy = Platform::BigTextBuffer(Text.size() + 1);
     std::memcpy(Copy.get(), Text.data(), Text.size());
     Copy.get()[Text.size()] = '\0';
     TSplit Split;
@@ -366,7 +367,7 @@ void TIniFile32::DecryptIfMarked() {
     for (std::size_t I = 0; I < m_d->Refs.size(); ++I)
         Joined.append(Line(I)).append("\r\n");
     std::string Plain = DecryptFileText(Joined, m_password);
-    Platform::TextBuffer Text = Platform::AllocateTextBuffer(Plain.size() + 1);
+    Platform::TextBuffer Text = Platform::BigTextBuffer(Plain.size() + 1);
     std::memcpy(Text.get(), Plain.data(), Plain.size() + 1);
     ClearLinesAndIndex();
     TSplit Split;

@@ -6,8 +6,8 @@
 // that its texts come further apart. Runs itself under xvfb-run; the store lies in the working folder.
 #include "tests/support/UnderXvfb.h"
 #include "app/unit2.h"
-#include "platform/QtClipboard.h"
-#include "platform/QtWindowMessages.h"
+#include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtWindowMessages.h"
 #include "tests/fakes/FakeServices.h"
 
 #include <QApplication>

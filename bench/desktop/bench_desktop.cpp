@@ -11,6 +11,13 @@
 // milliseconds either way, and medians of 7 moved the start-up ratio by a tenth from one run of the
 // benchmark to the next. "--ours" measures only the Qt floor and Zivevide 2, for quick looks while working
 // on start-up.
+//
+// "--compare OLD NEW" holds two builds of the program against each other: the two executables are
+// launched in turn (which goes first alternates from round to round), each launch from a folder of its
+// own with an empty store, a fresh home and a session bus of its own, at least 31 launches each. It prints
+// each one's median start-up and resident memory, and the median of the paired differences (NEW minus
+// OLD, round by round) with their 25th and 75th percentiles: a difference whose quartiles both lie on one
+// side of zero is more than the noise of single launches.
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -143,9 +150,18 @@ TFigures Measure(Display* X, const std::vector<std::string>& Argv, const std::st
     return F;
 }
 
-double Median(std::vector<double> V) {
+// The value at fraction Q (0 to 1) of the sorted values, interpolated between neighbours; -1 for none.
+double Quantile(std::vector<double> V, double Q) {
+    if (V.empty()) return -1;
     std::sort(V.begin(), V.end());
-    return V.empty() ? -1 : V[V.size() / 2];
+    const double At = Q * static_cast<double>(V.size() - 1);
+    const auto Below = static_cast<std::size_t>(At);
+    const std::size_t Above = std::min(Below + 1, V.size() - 1);
+    return V[Below] + (V[Above] - V[Below]) * (At - static_cast<double>(Below));
+}
+
+double Median(std::vector<double> V) {
+    return Quantile(std::move(V), 0.5);
 }
 
 // A D-Bus session bus of its own for the programs started from now on (DBUS_SESSION_BUS_ADDRESS);
@@ -231,16 +247,77 @@ void WriteStore(const std::string& Path, int Count) {
     }
 }
 
+// A program launched from a copy of itself in Folder, so that its store (beside the executable) is new
+// for every launch; Jotlings > 0 puts a store of that many jotlings beside it.
+std::vector<std::string> CopyInto(const fs::path& Executable, const std::string& Folder, int Jotlings) {
+    fs::create_directories(Folder);
+    const std::string Copy = Folder + "/zivevide";
+    fs::copy_file(Executable, Copy, fs::copy_options::overwrite_existing);
+    if (Jotlings) WriteStore(Folder + "/zivevide.ini", Jotlings);
+    return {Copy};
+}
+
+// bench_desktop --compare OLD NEW: paired launches of two builds.
+int Compare(Display* X, const fs::path& Old, const fs::path& New, const std::string& Work) {
+    const char* Wanted = std::getenv("ZV_BENCH_RUNS");
+    const int Rounds = std::max(31, Wanted ? std::atoi(Wanted) : 0);
+    const fs::path Programs[2] = {Old, New};
+    std::vector<double> Startup[2], Rss[2], StartupDiff, RssDiff;
+    for (int Round = 0; Round < Rounds; ++Round) {
+        TFigures F[2];
+        for (int Turn = 0; Turn < 2; ++Turn) {
+            const int Which = (Round + Turn) % 2;
+            const std::string Folder = Work + "/" + std::to_string(Which) + "-" + std::to_string(Round);
+            const TSessionBus Bus;
+            F[Which] = Measure(X, CopyInto(Programs[Which], Folder, 0), Folder + "/home");
+            fs::remove_all(Folder);
+            if (F[Which].StartupMs < 0 || F[Which].RssMb < 0) {
+                std::fprintf(stderr, "bench_desktop: %s did not show a window\n", Programs[Which].c_str());
+                return 1;
+            }
+        }
+        for (int Which = 0; Which < 2; ++Which) {
+            Startup[Which].push_back(F[Which].StartupMs);
+            Rss[Which].push_back(F[Which].RssMb);
+        }
+        StartupDiff.push_back(F[1].StartupMs - F[0].StartupMs);
+        RssDiff.push_back(F[1].RssMb - F[0].RssMb);
+    }
+    std::printf("launches_each %d\n", Rounds);
+    std::printf("old_startup_ms %.1f\nnew_startup_ms %.1f\n", Median(Startup[0]), Median(Startup[1]));
+    std::printf("old_rss_mb %.2f\nnew_rss_mb %.2f\n", Median(Rss[0]), Median(Rss[1]));
+    std::printf("startup_diff_ms_median %.1f\nstartup_diff_ms_p25 %.1f\nstartup_diff_ms_p75 %.1f\n",
+                Median(StartupDiff), Quantile(StartupDiff, 0.25), Quantile(StartupDiff, 0.75));
+    std::printf("rss_diff_mb_median %.2f\nrss_diff_mb_p25 %.2f\nrss_diff_mb_p75 %.2f\n", Median(RssDiff),
+                Quantile(RssDiff, 0.25), Quantile(RssDiff, 0.75));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const fs::path Self = fs::canonical("/proc/self/exe");
     const bool OursOnly = argc > 1 && std::string(argv[1]) == "--ours";
+    const bool Comparing = argc > 1 && std::string(argv[1]) == "--compare";
+    if (Comparing && argc != 4) {
+        std::fprintf(stderr, "usage: bench_desktop [--ours | --compare OLD NEW]\n");
+        return 2;
+    }
+    if (Comparing) {
+        // The executables are copied for every launch, so they are named by absolute paths before the
+        // benchmark restarts itself on a virtual display.
+        for (int I : {2, 3}) {
+            if (!fs::is_regular_file(argv[I])) {
+                std::fprintf(stderr, "bench_desktop: %s is not a program\n", argv[I]);
+                return 2;
+            }
+        }
+    }
     if (!std::getenv("ZV_BENCH_UNDER_XVFB")) {
         // One display for every program measured.
         ::setenv("ZV_BENCH_UNDER_XVFB", "1", 1);
         const std::string Peers = (Self.parent_path() / "peers.sh").string();
-        if (!OursOnly && std::system(("bash '" + Peers + "'").c_str()) != 0)
+        if (!OursOnly && !Comparing && std::system(("bash '" + Peers + "'").c_str()) != 0)
             std::fprintf(stderr, "bench_desktop: peers missing\n");
         std::vector<const char*> Args{"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"};
         for (int I = 0; I < argc; ++I)
@@ -256,6 +333,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string Work = fs::temp_directory_path() / ("zv-bench-desktop-" + std::to_string(::getpid()));
+    if (Comparing) {
+        const int Result = Compare(X, fs::absolute(argv[2]), fs::absolute(argv[3]), Work);
+        fs::remove_all(Work);
+        XCloseDisplay(X);
+        return Result;
+    }
     const fs::path Zivevide = Self.parent_path().parent_path().parent_path() / "app" / "zivevide";
     const fs::path Floor = Self.parent_path() / "qtfloor";
 
@@ -263,12 +346,7 @@ int main(int argc, char** argv) {
         return [Argv](const std::string&) { return Argv; };
     };
     auto Copy = [&Zivevide](int Jotlings) -> TPrepare {
-        return [&Zivevide, Jotlings](const std::string& Folder) {
-            fs::create_directories(Folder);
-            fs::copy_file(Zivevide, Folder + "/zivevide", fs::copy_options::overwrite_existing);
-            if (Jotlings) WriteStore(Folder + "/zivevide.ini", Jotlings);
-            return std::vector<std::string>{Folder + "/zivevide"};
-        };
+        return [&Zivevide, Jotlings](const std::string& Folder) { return CopyInto(Zivevide, Folder, Jotlings); };
     };
     std::vector<std::pair<std::string, TPrepare>> Programs{
         {"qtfloor", Plain({Floor.string()})}, {"zivevide", Copy(0)}, {"zivevide100k", Copy(100000)}};

@@ -2,8 +2,8 @@
 // window's refresh, listing sections, a search, adding a jotling, erasing one (with its file write) and
 // the final write. Reading figures are the best of a few runs. Each size runs in a child process of its own
 // so that its peak memory can be read. Prints "name value" lines, then each figure's growth from 10k to 100k.
-#include "platform/FileIo.h"
-#include "platform/LocaleText.h"
+#include "platform/posix/FileIo.h"
+#include "text/LocaleText.h"
 #include "store/CommaText.h"
 #include "store/IniFiles32.h"
 

@@ -2,10 +2,10 @@
 // and the update description fetched from a real HTTP server on 127.0.0.1 through the real download.
 #include "app/unit2.h"
 #include "components/VersionInfo.h"
-#include "platform/CurlUrlDownload.h"
-#include "platform/FileVersionResources.h"
+#include "platform/posix/CurlUrlDownload.h"
+#include "version/FileVersionResources.h"
 #include "tests/fakes/FakeServices.h"
-#include "tests/platform/LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <QDir>
 #include <QFile>

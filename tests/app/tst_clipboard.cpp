@@ -5,8 +5,8 @@
 // clipboard fake.
 #include "app/tMyClipboard.h"
 #include "app/unit2.h"
-#include "platform/QtClipboard.h"
-#include "platform/QtWindowMessages.h"
+#include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtWindowMessages.h"
 #include "store/CommaText.h"
 #include "tests/fakes/FakeServices.h"
 #include "tests/support/UnderXvfb.h"

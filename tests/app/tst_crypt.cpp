@@ -2,6 +2,7 @@
 // Expected notes are computed here from the published algorithms (Qt's SHA-1 and Base64, a small RC4
 // of the test's own), not by the program's components.
 #include "app/unit2.h"
+#include "platform/qt/QtDialogs.h"
 #include "store/CommaText.h"
 #include "tests/fakes/FakeServices.h"
 #include "tests/support/WindowFixture.h"

@@ -2,9 +2,9 @@
 // both started here): the Qt placement service on a plain window, the main window closed and started
 // again on hives in a folder of the test's, and the real executable on its configuration folder.
 #include "app/unit2.h"
-#include "platform/FileHiveStore.h"
-#include "platform/QtWindowPlacement.h"
-#include "platform/Registry.h"
+#include "platform/posix/FileHiveStore.h"
+#include "platform/qt/QtWindowPlacement.h"
+#include "registry/Registry.h"
 #include "tests/fakes/FakeServices.h"
 #include "tests/support/UnderXvfb.h"
 

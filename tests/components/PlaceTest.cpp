@@ -2,12 +2,12 @@
 // start, and the failures it passes on or keeps quiet about.
 #include "components/Place.h"
 
-#include "platform/FileHiveStore.h"
-#include "platform/FileIo.h"
-#include "platform/Registry.h"
+#include "platform/posix/FileHiveStore.h"
+#include "platform/posix/FileIo.h"
+#include "registry/Registry.h"
 #include "tests/fakes/FakeHiveStore.h"
 #include "tests/fakes/FakeWindowPlacement.h"
-#include "tests/platform/RegistryTestSupport.h"
+#include "tests/registry/RegistryTestSupport.h"
 
 #include <gtest/gtest.h>
 

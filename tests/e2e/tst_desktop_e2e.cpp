@@ -382,8 +382,6 @@ class TestDesktopE2e : public QObject {
         const QFileInfo Program(Exe());
         QVERIFY2(Program.isFile() && Program.isExecutable(), qPrintable(Exe()));
         QVERIFY(!QFile::exists(Store()));
-        // The print module, where the program looks for it: lib/zivevide beside bin/.
-        QVERIFY(QFileInfo(m_prefix + QStringLiteral("/lib/zivevide/zivevide-print.so")).isFile());
         const QByteArray Entry = ReadAll(m_prefix + QStringLiteral("/share/applications/zivevide.desktop"));
         for (const char* Line : {"[Desktop Entry]", "Name=Zivevide 2", "Exec=zivevide", "Icon=zivevide"})
             QVERIFY2(Entry.split('\n').contains(Line), Line);

@@ -17,10 +17,12 @@ class TFakeHiveStore final : public Platform::THiveStore {
     bool ReadOnly = false;
     /// Save fails although CheckWritable succeeds (a full disk).
     bool FailSave = false;
-    /// How many saves succeeded.
+    /// How many saves succeeded, and how many times a hive was read.
     int Saves = 0;
+    int Loads = 0;
 
     Platform::THiveText Load(Platform::HKEY Root) override {
+        ++Loads;
         if (FailLoad) return {Platform::THiveText::TState::Failed, {}, "Permission denied"};
         auto It = Hives.find(Root);
         if (It == Hives.end()) return {Platform::THiveText::TState::Missing, {}, {}};

@@ -4,8 +4,8 @@
 
 #include "app/Services.h"
 #include "base/Exception.h"
-#include "platform/FileIo.h"
-#include "platform/LocaleText.h"
+#include "platform/posix/FileIo.h"
+#include "text/LocaleText.h"
 #include "platform/Log.h"
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"

@@ -2,7 +2,7 @@
 // service recorded, and clipboard changes played by the test.
 #pragma once
 
-#include "platform/WindowList.h"
+#include "platform/qt/WindowList.h"
 
 #include <string>
 #include <vector>

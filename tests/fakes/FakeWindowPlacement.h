@@ -2,7 +2,7 @@
 // applied to it; and a placement service that hands every window that one placement.
 #pragma once
 
-#include "platform/WindowPlacement.h"
+#include "registry/WindowPlacement.h"
 #include "platform/WindowPlacements.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // answered with Cancel (or No); answers left over are a failure of the test as well.
 #pragma once
 
-#include "app/Dialogs.h"
+#include "platform/Dialogs.h"
 
 #include <QColor>
 #include <QFont>

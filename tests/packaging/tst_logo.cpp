@@ -1,6 +1,7 @@
 // The logo and icon the build rendered and the program carries are the drawn ones, pixel for pixel: the
 // raw pixels are read back in the format they were written in.
 #include "app/Artwork.h"
+#include "tools/Drawing.h"
 
 #include <QIcon>
 #include <QImage>
@@ -14,10 +15,10 @@ class TestLogo : public QObject {
     void carriedLogoIsTheDrawing() {
         const QResource Rendered(QStringLiteral(":/zivevide/logo.argb32"));
         QVERIFY(Rendered.isValid());
-        QCOMPARE(Rendered.uncompressedData().size(), 148 * 23 * 4);
+        QCOMPARE(Rendered.uncompressedData().size(), LogoSize.width() * LogoSize.height() * 4);
         const QImage Shown = LogoPixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const QImage Drawn = DrawLogo().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QCOMPARE(Shown.size(), QSize(148, 23));
+        QCOMPARE(Shown.size(), LogoSize);
         QCOMPARE(Shown, Drawn);
     }
 

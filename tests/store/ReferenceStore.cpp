@@ -1,7 +1,7 @@
 #include "tests/store/ReferenceStore.h"
 #include <algorithm>
 
-#include "platform/LocaleText.h"
+#include "text/LocaleText.h"
 #include "store/CommaText.h"
 #include "tests/store/StoreTestSupport.h"
 

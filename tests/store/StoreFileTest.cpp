@@ -1,7 +1,7 @@
 // The store file: how it is read and written, when it is written, and what happens when it cannot be.
 #include "tests/store/StoreTestSupport.h"
 
-#include "platform/FileIo.h"
+#include "platform/posix/FileIo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/store/StoreTestSupport.h"
 
-#include "platform/FileIo.h"
+#include "platform/posix/FileIo.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/Files.h"
-#include "platform/LocaleText.h"
+#include "text/LocaleText.h"
 #include "store/IniFiles32.h"
 
 #include <functional>

@@ -1,0 +1,251 @@
+#include "platform/posix/FileIo.h"
+
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+namespace {
+
+// Files are read in pieces that fit the processor's cache, so a reader can work on each while it is there.
+constexpr std::size_t kReadPiece = 256 * 1024;
+
+bool WriteAll(int Fd, std::string_view Bytes) {
+    while (!Bytes.empty()) {
+        ssize_t N = ::write(Fd, Bytes.data(), Bytes.size());
+        if (N < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (N == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        Bytes.remove_prefix(static_cast<std::size_t>(N));
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& Path) {
+    auto Slash = Path.rfind('/');
+    if (Slash == std::string::npos) return ".";
+    if (Slash == 0) return "/";
+    return Path.substr(0, Slash);
+}
+
+void SyncFolder(const std::string& Folder) {
+    int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0) return;
+    ::fsync(Fd); // best effort: some file systems refuse to sync folders
+    ::close(Fd);
+}
+
+} // namespace
+
+FileKind KindOf(const std::string& Path) {
+    struct stat St;
+    if (::stat(Path.c_str(), &St) != 0) return FileKind::Missing;
+    return S_ISREG(St.st_mode) ? FileKind::Regular : S_ISDIR(St.st_mode) ? FileKind::Folder : FileKind::Other;
+}
+
+std::string ResolveLinks(const std::string& Path) {
+    std::string Current = Path;
+    for (int Hops = 0; Hops < 40; ++Hops) { // as many as the system follows
+        struct stat St;
+        if (::lstat(Current.c_str(), &St) != 0 || !S_ISLNK(St.st_mode)) return Current;
+        char Buffer[PATH_MAX];
+        const ssize_t N = ::readlink(Current.c_str(), Buffer, sizeof Buffer);
+        if (N < 0) return Current;
+        std::string Target(Buffer, static_cast<std::size_t>(N));
+        if (Target.empty()) return Current;
+        if (Target.front() != '/') Target = FolderOf(Current) + "/" + Target;
+        Current = std::move(Target);
+    }
+    return Current;
+}
+
+std::string TemporaryPrefix(const std::string& Path) {
+    const std::size_t Slash = Path.rfind('/');
+    return "." + Path.substr(Slash == std::string::npos ? 0 : Slash + 1) + ".tmp-";
+}
+
+int CreateEmptyFile(const std::string& Path) {
+    // O_EXCL: a pipe or device that appeared meanwhile is never opened; O_NOFOLLOW with the links
+    // resolved first, so a dangling link gets its target.
+    int Fd = ::open(ResolveLinks(Path).c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (Fd < 0) return errno == EEXIST && KindOf(Path) == FileKind::Regular ? 0 : errno;
+    ::close(Fd);
+    return 0;
+}
+
+int ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& OnChunk) {
+    // Without O_NONBLOCK a named pipe would block here until someone writes to it.
+    int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0) return errno;
+    struct stat St;
+    int StatError = ::fstat(Fd, &St) != 0  ? errno
+                    : S_ISDIR(St.st_mode)  ? EISDIR
+                    : !S_ISREG(St.st_mode) ? EINVAL
+                                           : 0;
+    if (StatError) {
+        ::close(Fd);
+        return StatError;
+    }
+    // Room for the file as fstat sees it, plus a page so that reaching its end needs no copy.
+    std::size_t Capacity = static_cast<std::size_t>(St.st_size) + 4096;
+    Bytes.Data = Bytes.Allocate(Capacity);
+    Bytes.Size = 0;
+    for (;;) {
+        if (Bytes.Size + 1 == Capacity) { // the file has grown since fstat
+            TextBuffer Bigger = Bytes.Allocate(Capacity * 2);
+            std::memcpy(Bigger.get(), Bytes.Data.get(), Bytes.Size);
+            Bytes.Data = std::move(Bigger);
+            Capacity *= 2;
+        }
+        ssize_t N =
+            ::read(Fd, Bytes.Data.get() + Bytes.Size, std::min(Capacity - 1 - Bytes.Size, kReadPiece));
+        if (N < 0) {
+            if (errno == EINTR) continue;
+            int E = errno;
+            ::close(Fd);
+            return E;
+        }
+        if (N == 0) break;
+        Bytes.Size += static_cast<std::size_t>(N);
+        if (OnChunk && !OnChunk(Bytes.Data.get(), Bytes.Size, static_cast<std::size_t>(St.st_size))) break;
+    }
+    Bytes.Data.get()[Bytes.Size] = '\0';
+    ::close(Fd);
+    return 0;
+}
+
+ReplaceResult ReplaceFile(const std::string& Path, std::string_view Bytes, const FileSysCalls& Calls) {
+    return ReplaceFile(Path, OnePiece(Bytes), Calls);
+}
+
+ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, const FileSysCalls& Calls) {
+    using Outcome = ReplaceResult::Outcome;
+    const std::string Target = ResolveLinks(Path);
+    struct stat St;
+    bool Exists = false;
+    if (::stat(Target.c_str(), &St) == 0) {
+        if (S_ISDIR(St.st_mode)) return {Outcome::CannotCreate, EISDIR};
+        if (!S_ISREG(St.st_mode)) return {Outcome::NotRegularFile, EINVAL};
+        // The owner's write bit marks a file read-only even for a privileged user.
+        if (!(St.st_mode & S_IWUSR)) return {Outcome::CannotCreate, EACCES};
+        if (::access(Target.c_str(), W_OK) != 0) return {Outcome::CannotCreate, errno};
+        Exists = true;
+    }
+
+    std::string Folder = FolderOf(Target);
+    std::string Temp = (Folder == "/" ? "" : Folder) + "/" + TemporaryPrefix(Target) + "XXXXXX";
+    int Fd = ::mkostemp(Temp.data(), O_CLOEXEC);
+    if (Fd < 0) return {Outcome::CannotCreate, errno};
+
+    auto Fail = [&](Outcome O) {
+        int E = errno;
+        ::close(Fd);
+        ::unlink(Temp.c_str());
+        return ReplaceResult{O, E};
+    };
+    if (Exists) {
+        // A replaced file that silently took the temporary file's owner-only mode would lock out the
+        // others the user shared it with: a mode that cannot be kept fails the replace.
+        const unsigned Mode = St.st_mode & 07777;
+        if ((Calls.Chmod ? Calls.Chmod(Fd, Mode) : ::fchmod(Fd, Mode)) != 0)
+            return Fail(Outcome::CannotCreate);
+        if (::geteuid() == 0) (void)!::fchown(Fd, St.st_uid, St.st_gid);
+    }
+    for (std::string_view Chunk = Source(); !Chunk.empty(); Chunk = Source()) {
+        bool Written = Calls.Write ? Calls.Write(Fd, Chunk) : WriteAll(Fd, Chunk);
+        if (!Written) return Fail(Outcome::WriteFailed);
+    }
+    if (::fsync(Fd) != 0) return Fail(Outcome::WriteFailed);
+    if (::close(Fd) != 0) {
+        int E = errno;
+        ::unlink(Temp.c_str());
+        return {Outcome::WriteFailed, E};
+    }
+    if (::rename(Temp.c_str(), Target.c_str()) != 0) {
+        int E = errno;
+        ::unlink(Temp.c_str());
+        return {Outcome::CannotCreate, E};
+    }
+    SyncFolder(Folder);
+    return {};
+}
+
+TPosixFiles::TPosixFiles(FileSysCalls Calls) : m_calls(std::move(Calls)) {
+    // A store larger than the file-size limit must fail its save with an error, not end the program
+    // half-way through writing.
+    struct sigaction Ignore {};
+    Ignore.sa_handler = SIG_IGN;
+    sigemptyset(&Ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &Ignore, nullptr);
+}
+
+FileKind TPosixFiles::KindOf(const std::string& Path) {
+    return Platform::KindOf(Path);
+}
+
+int TPosixFiles::RemoveLeftovers(const std::string& Path) {
+    const std::string Target = ResolveLinks(Path);
+    const std::string Folder = FolderOf(Target), Prefix = TemporaryPrefix(Target);
+    DIR* Dir = ::opendir(Folder.c_str());
+    if (!Dir) return 0;
+    int Removed = 0;
+    while (const dirent* Entry = ::readdir(Dir)) {
+        const std::string Name = Entry->d_name;
+        // mkostemp's six characters follow the prefix.
+        if (Name.size() != Prefix.size() + 6 || !Name.starts_with(Prefix)) continue;
+        const std::string File = Folder + "/" + Name;
+        struct stat St;
+        if (::lstat(File.c_str(), &St) == 0 && S_ISREG(St.st_mode) && ::unlink(File.c_str()) == 0) ++Removed;
+    }
+    ::closedir(Dir);
+    return Removed;
+}
+
+int TPosixFiles::CreateFolder(const std::string& Path) {
+    for (std::size_t Slash = Path.find('/', 1);; Slash = Path.find('/', Slash + 1)) {
+        const std::string Part = Path.substr(0, Slash);
+        if (::mkdir(Part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        if (Slash == std::string::npos) break;
+    }
+    return KindOf(Path) == FileKind::Folder ? 0 : ENOTDIR;
+}
+
+int TPosixFiles::RemoveFile(const std::string& Path) {
+    return ::unlink(Path.c_str()) == 0 ? 0 : errno;
+}
+
+std::string TPosixFiles::UserDataFolder() {
+    if (const char* Data = std::getenv("XDG_DATA_HOME"); Data && Data[0] == '/')
+        return std::string(Data) + "/zivevide";
+    const char* Home = std::getenv("HOME");
+    return std::string(Home && *Home ? Home : "") + "/.local/share/zivevide";
+}
+
+int TPosixFiles::CreateEmptyFile(const std::string& Path) {
+    return Platform::CreateEmptyFile(Path);
+}
+
+int TPosixFiles::ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& OnChunk) {
+    return Platform::ReadWholeFile(Path, Bytes, OnChunk);
+}
+
+ReplaceResult TPosixFiles::ReplaceFile(const std::string& Path, const ChunkSource& Source) {
+    return Platform::ReplaceFile(Path, Source, m_calls);
+}
+
+} // namespace Platform

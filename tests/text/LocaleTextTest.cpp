@@ -1,0 +1,104 @@
+#include "text/LocaleText.h"
+
+#include "base/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+using namespace Platform;
+
+const TLocale& L() {
+    static const TLocale Locale;
+    return Locale;
+}
+
+TEST(LocaleText, CaseIgnoringComparisonAndItsKeys) {
+    struct Case {
+        const char* A;
+        const char* B;
+        bool Same;
+    } Cases[] = {
+        {"[Shopping]", "[shopping]", true},
+        {"[\xC3\x84pfel]", "[\xC3\xA4PFEL]", true}, // A and a with diaeresis
+        {"[Apfel]", "[\xC3\x84pfel]", false},       // accents count
+        {"[a]", " [a]", false},                     // blanks count
+        {"[a]", "[ a]", false},
+        {"[a]", "[a]\t", false},
+        {"Work", "work", true},
+        {"\xFF", "\xFE", false}, // bytes that are no UTF-8 stay apart
+        {"", "", true},
+    };
+    for (const auto& C : Cases) {
+        EXPECT_EQ(L().SameTextIgnoreCase(C.A, C.B), C.Same) << C.A << " | " << C.B;
+        EXPECT_EQ(L().TextKeyIgnoreCase(C.A) == L().TextKeyIgnoreCase(C.B), C.Same) << C.A << " | " << C.B;
+        if (C.Same) {
+            EXPECT_EQ(L().TextKeyHashIgnoreCase(C.A), L().TextKeyHashIgnoreCase(C.B)) << C.A;
+        }
+    }
+    EXPECT_LT(L().CompareTextIgnoreCase("apple", "Banana"), 0);
+    EXPECT_GT(L().CompareTextIgnoreCase("banana", "Apple"), 0);
+    EXPECT_LT(L().CompareTextIgnoreCase("\xC3\xA4rger", "Zebra"), 0); // locale order, not byte order
+}
+
+TEST(LocaleText, SortUniqueKeepsTheFirstOfEqualTexts) {
+    std::vector<std::string> Items{"work", "Home", "Work", "home", "\xC3\x84pfel", "Zebra", "work", "apfel"};
+    L().SortUniqueIgnoreCase(Items);
+    EXPECT_EQ(Items, (std::vector<std::string>{"apfel", "\xC3\x84pfel", "Home", "work", "Zebra"}));
+}
+
+TEST(LocaleText, CodePageRoundTripKeepsEveryByte) {
+    const std::string Text = "caf\xC3\xA9 \xF0\x9F\x98\x80 bad:\xFF\xC3 end";
+    std::u16string Wide = L().AnsiToUtf16(Text);
+    EXPECT_EQ(Wide.substr(0, 5), u"caf\u00e9 ");
+    EXPECT_EQ(L().Utf16ToAnsi(Wide), Text);
+    EXPECT_EQ(L().Utf16ToAnsi(u"x\xD800y"), "x?y");
+    EXPECT_EQ(L().CodePageName(), "UTF-8");
+}
+
+// Many key hashes at once are shared out among threads, each with a collator of its own: every text is
+// hashed once, as it is one at a time.
+TEST(LocaleText, ManyKeyHashesAtOnceAreTheHashesOneByOne) {
+    const char* const Pieces[] = {"[",    "]", "Work", "work",  "\xC3\x84pfel",
+                                  "\xFF", " ", "\x01", "note ", "\xEF\xBC\xA1"};
+    std::vector<std::string> Texts;
+    for (unsigned I = 0; I < 20000; ++I) {
+        std::string T;
+        for (unsigned J = 0, N = 1 + (I * 7) % 5; J < N; ++J)
+            T += Pieces[(I * 31 + J * 17) % 10];
+        Texts.push_back(T + std::to_string(I % 997));
+    }
+    std::vector<std::size_t> Hashes(Texts.size());
+    std::vector<std::atomic<int>> Calls(Texts.size());
+    L().TextKeyHashesIgnoreCase(
+        Texts.size(), [&](std::size_t I) -> std::string_view { return Texts.at(I); },
+        [&](std::size_t I, std::size_t Hash) {
+            Hashes.at(I) = Hash;
+            ++Calls.at(I);
+        });
+    for (std::size_t I = 0; I < Texts.size(); ++I) {
+        ASSERT_EQ(Calls[I], 1) << I;
+        ASSERT_EQ(Hashes[I], L().TextKeyHashIgnoreCase(Texts[I])) << I;
+    }
+}
+
+// A code page other than UTF-8 converts through ICU; one ICU does not know fails at once with its name,
+// instead of every later conversion quietly giving empty text.
+TEST(LocaleText, OtherCodePagesAndUnknownOnes) {
+    const TLocale Western("windows-1252");
+    EXPECT_FALSE(Western.CodePageIsUtf8());
+    EXPECT_EQ(Western.AnsiToUtf16("caf\xE9 \x80"), u"caf\u00e9 \u20ac");
+    EXPECT_EQ(Western.Utf16ToAnsi(u"caf\u00e9 \u20ac \u4e2d"), "caf\xE9 \x80 ?");
+    EXPECT_TRUE(Western.SameTextIgnoreCase("CAF\xC9", "caf\xE9"));
+    try {
+        TLocale Unknown("no-such-code-page");
+        ADD_FAILURE() << "an unknown code page was accepted";
+    } catch (const Exception& E) {
+        EXPECT_EQ(std::string(E.what()),
+                  "No converter for the code page no-such-code-page: U_FILE_ACCESS_ERROR");
+    }
+}
+
+} // namespace
