@@ -25,7 +25,8 @@ QIcon ProgramIcon() {
     static const QIcon* const Icon = [] {
         auto* Made = new QIcon;
         for (int Size : CarriedIconSizes)
-            Made->addPixmap(CarriedPixmap(QStringLiteral(":/zivevide/icon-%1.argb32").arg(Size), QSize(Size, Size)));
+            Made->addPixmap(
+                CarriedPixmap(QStringLiteral(":/zivevide/icon-%1.argb32").arg(Size), QSize(Size, Size)));
         return Made;
     }();
     return *Icon;

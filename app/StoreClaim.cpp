@@ -5,7 +5,8 @@
 
 TStoreClaim::TStoreClaim(const std::string& StorePath, Platform::TFiles& Files) {
     try {
-        if (StorePath.empty()) throw Exception("Cannot find the program's own file, beside which its notes are kept");
+        if (StorePath.empty())
+            throw Exception("Cannot find the program's own file, beside which its notes are kept");
         m_instance = std::make_unique<Platform::TLocalSocketInstance>(StorePath);
         if (!m_instance->TryLock()) {
             m_state = m_instance->ActivateRunning(5000) ? TState::OtherCopyAnswered : TState::OtherCopySilent;

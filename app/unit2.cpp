@@ -3,17 +3,17 @@
 #include "app/unit2.h"
 
 #include "app/Artwork.h"
-#include "platform/Dialogs.h"
 #include "app/LineListModel.h"
 #include "app/tMyClipboard.h"
 #include "components/ClipNote.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
-#include "text/LocaleText.h"
 #include "platform/Log.h"
-#include "platform/qt/QtText.h"
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
 #include "platform/TrayIcon.h"
+#include "platform/qt/QtText.h"
+#include "text/LocaleText.h"
 #include "ui_unit2.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 
 #include "app/Services.h"
 #include "components/Place.h"
-#include "registry/FontRecord.h"
 #include "platform/WindowMessages.h"
+#include "registry/FontRecord.h"
 #include "store/IniFiles32.h"
 
 #include <QColor>

@@ -1,8 +1,8 @@
 // TForm1: the About box (a click on the logo) and "Check", which fetches the maker's update description
 // and compares the version named there with the running one.
-#include "platform/Dialogs.h"
 #include "app/unit2.h"
 #include "components/VersionInfo.h"
+#include "platform/Dialogs.h"
 #include "platform/UrlDownload.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include "app/unit2.h"
 #include "components/ClipNote.h"
 #include "platform/Clipboard.h"
-#include "text/LocaleText.h"
 #include "platform/Log.h"
 #include "store/CommaText.h"
+#include "text/LocaleText.h"
 #include "ui_unit2.h"
 
 #include <QDateTime>

@@ -2,11 +2,11 @@
 // the output commands) work on. An encrypted note is "enc" followed by the Base64 text of the RC4
 // cipher text, RC4 keyed with the SHA-1 digest of the passphrase. It carries no check value, so a
 // wrong passphrase gives unreadable text, not an error.
-#include "platform/Dialogs.h"
 #include "app/unit2.h"
 #include "base/Exception.h"
 #include "crypto/CryptRc4.h"
 #include "crypto/CryptSha1.h"
+#include "platform/Dialogs.h"
 #include "platform/qt/QtText.h"
 #include "ui_unit2.h"
 

@@ -1,8 +1,8 @@
 // TForm1: opening a jotling from the title list, and the commands Save, New, Delete and Clear.
-#include "platform/Dialogs.h"
 #include "app/LineListModel.h"
 #include "app/unit2.h"
 #include "base/Exception.h"
+#include "platform/Dialogs.h"
 #include "platform/qt/QtText.h"
 #include "store/CommaText.h"
 #include "ui_unit2.h"

@@ -2,8 +2,8 @@
 // default printer, File writes the editor's text to a file the user names, EMail hands the title and
 // text to the mail client as a new message, EFile writes the text to a file beside the executable and
 // hands that to the mail client as an attachment. None of them changes the store or the editor.
-#include "platform/Dialogs.h"
 #include "app/unit2.h"
+#include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Mapi.h"
 #include "platform/Printer.h"

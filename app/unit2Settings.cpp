@@ -4,9 +4,9 @@
 #include "app/unit2.h"
 
 #include "platform/Dialogs.h"
+#include "platform/WindowPlacements.h"
 #include "platform/qt/QtFont.h"
 #include "registry/Registry.h"
-#include "platform/WindowPlacements.h"
 #include "ui_unit2.h"
 
 #include <QGuiApplication>

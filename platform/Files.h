@@ -27,8 +27,8 @@ using TextAllocator = TextBuffer (*)(std::size_t Capacity);
 
 /// A block from the heap.
 inline TextBuffer HeapTextBuffer(std::size_t Capacity) {
-    return TextBuffer(new char[Capacity], TextBufferFree{[](char* Data, std::size_t) noexcept { delete[] Data; },
-                                                         Capacity});
+    return TextBuffer(new char[Capacity],
+                      TextBufferFree{[](char* Data, std::size_t) noexcept { delete[] Data; }, Capacity});
 }
 
 /// A whole file's bytes, followed by one NUL byte that is not counted. The reader takes its blocks from

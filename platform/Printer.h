@@ -1,6 +1,6 @@
 // The printer service: the system's default printer as the window prints on it, one job at a time,
 // positions and sizes in printer dots from the top-left corner of the printable area. TQtPrinter
-// (QtPrinter.h) is the real one; tests print to a PDF file or to a recorder.
+// (platform/qt/QtPrinter.h) is the real one; tests print to a PDF file or to a recorder.
 #pragma once
 
 #include <QColor>

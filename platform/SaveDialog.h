@@ -1,5 +1,5 @@
 // The save-file dialog service: the toolkit's save dialog as a component that keeps its settings and
-// the last chosen name between showings. TQtSaveDialog (QtSaveDialog.h) is the real one.
+// the last chosen name between showings. TQtSaveDialog (platform/qt/QtSaveDialog.h) is the real one.
 #pragma once
 
 #include <QString>

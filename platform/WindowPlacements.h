@@ -1,5 +1,5 @@
-// The window placement service: hands out the placement (WindowPlacement.h) of a top-level window, so
-// that the window's code reads and applies its size, place and show state without calling the system.
+// The window placement service: hands out the placement (registry/WindowPlacement.h) of a top-level window,
+// so that the window's code reads and applies its size, place and show state without calling the system.
 #pragma once
 
 #include "registry/WindowPlacement.h"

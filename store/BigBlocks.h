@@ -82,9 +82,9 @@ using BigString = std::basic_string<char, std::char_traits<char>, BigBlockAlloca
 /// A block for a whole file's text (Platform::TextAllocator): mapped on its own when large.
 inline TextBuffer BigTextBuffer(std::size_t Capacity) {
     if (Capacity < kBigBlockThreshold) return HeapTextBuffer(Capacity);
-    return TextBuffer(static_cast<char*>(MapBigBlock(Capacity)),
-                      TextBufferFree{[](char* Data, std::size_t Bytes) noexcept { UnmapBigBlock(Data, Bytes); },
-                                     Capacity});
+    return TextBuffer(
+        static_cast<char*>(MapBigBlock(Capacity)),
+        TextBufferFree{[](char* Data, std::size_t Bytes) noexcept { UnmapBigBlock(Data, Bytes); }, Capacity});
 }
 
 } // namespace Platform

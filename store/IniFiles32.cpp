@@ -1,10 +1,10 @@
 #include "store/IniFiles32.h"
 
-#include "store/BigBlocks.h"
 #include "platform/Files.h"
-#include "text/LocaleText.h"
+#include "store/BigBlocks.h"
 #include "store/CommaText.h"
 #include "store/FileCrypt.h"
+#include "text/LocaleText.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -40,14 +40,15 @@ int main(int argc, char** argv) {
         }
     }
     const QDir Pixels(QString::fromLocal8Bit(argv[2]));
-    if (!QDir().mkpath(Pixels.path()) || !WriteRawPixels(DrawLogo(), Pixels.filePath(QStringLiteral("logo.argb32")))) {
+    if (!QDir().mkpath(Pixels.path()) ||
+        !WriteRawPixels(DrawLogo(), Pixels.filePath(QStringLiteral("logo.argb32")))) {
         std::fprintf(stderr, "zivevide-icons: cannot write the logo\n");
         return 1;
     }
     for (int I = 3; I < argc; ++I) {
         const int Size = std::atoi(argv[I]);
-        if (Size <= 0 ||
-            !WriteRawPixels(DrawnIconPixmap(Size), Pixels.filePath(QStringLiteral("icon-%1.argb32").arg(Size)))) {
+        if (Size <= 0 || !WriteRawPixels(DrawnIconPixmap(Size),
+                                         Pixels.filePath(QStringLiteral("icon-%1.argb32").arg(Size)))) {
             std::fprintf(stderr, "zivevide-icons: cannot write the icon pixels of size %s\n", argv[I]);
             return 1;
         }

@@ -4,11 +4,11 @@
 // actually came at. The other program is this one again, taking the clipboard on a timer (the
 // default), or xclip ("bench_clipboard xclip"), which needs some 35 ms a run on a busy machine, so
 // that its texts come further apart. Runs itself under xvfb-run; the store lies in the working folder.
-#include "tests/support/UnderXvfb.h"
 #include "app/unit2.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtWindowMessages.h"
 #include "tests/fakes/FakeServices.h"
+#include "tests/support/UnderXvfb.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -155,9 +155,9 @@ double Quantile(std::vector<double> V, double Q) {
     if (V.empty()) return -1;
     std::sort(V.begin(), V.end());
     const double At = Q * static_cast<double>(V.size() - 1);
-    const auto Below = static_cast<std::size_t>(At);
-    const std::size_t Above = std::min(Below + 1, V.size() - 1);
-    return V[Below] + (V[Above] - V[Below]) * (At - static_cast<double>(Below));
+    const auto Lower = static_cast<std::size_t>(At);
+    const std::size_t Upper = std::min(Lower + 1, V.size() - 1);
+    return V[Lower] + (V[Upper] - V[Lower]) * (At - static_cast<double>(Lower));
 }
 
 double Median(std::vector<double> V) {
@@ -346,7 +346,8 @@ int main(int argc, char** argv) {
         return [Argv](const std::string&) { return Argv; };
     };
     auto Copy = [&Zivevide](int Jotlings) -> TPrepare {
-        return [&Zivevide, Jotlings](const std::string& Folder) { return CopyInto(Zivevide, Folder, Jotlings); };
+        return
+            [&Zivevide, Jotlings](const std::string& Folder) { return CopyInto(Zivevide, Folder, Jotlings); };
     };
     std::vector<std::pair<std::string, TPrepare>> Programs{
         {"qtfloor", Plain({Floor.string()})}, {"zivevide", Copy(0)}, {"zivevide100k", Copy(100000)}};

@@ -3,9 +3,9 @@
 // the final write. Reading figures are the best of a few runs. Each size runs in a child process of its own
 // so that its peak memory can be read. Prints "name value" lines, then each figure's growth from 10k to 100k.
 #include "platform/posix/FileIo.h"
-#include "text/LocaleText.h"
 #include "store/CommaText.h"
 #include "store/IniFiles32.h"
+#include "text/LocaleText.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,6 +1,5 @@
 #include "platform/posix/FileIo.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>

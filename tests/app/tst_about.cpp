@@ -3,9 +3,9 @@
 #include "app/unit2.h"
 #include "components/VersionInfo.h"
 #include "platform/posix/CurlUrlDownload.h"
-#include "version/FileVersionResources.h"
 #include "tests/fakes/FakeServices.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "version/FileVersionResources.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // printer into a PDF read back with pdftotext, saving through a scripted save dialog, and the mail
 // hand-over through the real xdg-email runner with a stand-in on PATH that records its arguments.
 #include "app/unit2.h"
-#include "platform/qt/QtPrinter.h"
 #include "platform/posix/XdgEmailMapi.h"
+#include "platform/qt/QtPrinter.h"
 #include "tests/fakes/FakeServices.h"
 #include "tests/fakes/XdgEmailStandIn.h"
 #include "tests/support/WindowFixture.h"

@@ -1,8 +1,8 @@
 // The window's settings driven offscreen with hives in memory: the font chosen with "Font", stored in the
 // user's hive and shown again at the next start, and "Save place" deciding whether the placement is
 // stored at close. The placement on a real display is in tst_placement.cpp.
-#include "platform/qt/QtDialogs.h"
 #include "app/unit2.h"
+#include "platform/qt/QtDialogs.h"
 #include "registry/Registry.h"
 #include "tests/fakes/FakeServices.h"
 #include "tests/support/WindowFixture.h"

@@ -2,10 +2,10 @@
 // the program's table, from PE files with a UK English and with only a US English table, from files
 // without a resource, and through a version library whose copy fails.
 #include "components/VersionInfo.h"
-#include "version/FileVersionResources.h"
 #include "tests/fakes/FakeVersionResources.h"
 #include "tests/support/TempFolder.h"
 #include "tests/version/VersionTestFiles.h"
+#include "version/FileVersionResources.h"
 
 #include "text/LocaleText.h"
 

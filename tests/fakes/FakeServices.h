@@ -4,11 +4,10 @@
 
 #include "app/Services.h"
 #include "base/Exception.h"
-#include "platform/posix/FileIo.h"
-#include "text/LocaleText.h"
 #include "platform/Log.h"
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
+#include "platform/posix/FileIo.h"
 #include "tests/fakes/FakeClipboard.h"
 #include "tests/fakes/FakeFiles.h"
 #include "tests/fakes/FakeHiveStore.h"
@@ -21,6 +20,7 @@
 #include "tests/fakes/FakeWindowMessages.h"
 #include "tests/fakes/FakeWindowPlacement.h"
 #include "tests/fakes/ScriptedDialogs.h"
+#include "text/LocaleText.h"
 
 #include <string>
 #include <vector>

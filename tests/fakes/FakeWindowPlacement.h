@@ -2,8 +2,8 @@
 // applied to it; and a placement service that hands every window that one placement.
 #pragma once
 
-#include "registry/WindowPlacement.h"
 #include "platform/WindowPlacements.h"
+#include "registry/WindowPlacement.h"
 
 #include <memory>
 #include <vector>

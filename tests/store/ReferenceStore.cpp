@@ -1,9 +1,9 @@
 #include "tests/store/ReferenceStore.h"
 #include <algorithm>
 
-#include "text/LocaleText.h"
 #include "store/CommaText.h"
 #include "tests/store/StoreTestSupport.h"
+#include "text/LocaleText.h"
 
 namespace StoreTest {
 namespace {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/Files.h"
-#include "text/LocaleText.h"
 #include "store/IniFiles32.h"
+#include "text/LocaleText.h"
 
 #include <functional>
 #include <string>

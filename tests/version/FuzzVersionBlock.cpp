@@ -3,10 +3,10 @@
 // watch every read. Built with Clang's -fsanitize=fuzzer it is a libFuzzer target; otherwise the main
 // below feeds it a PE file, ELF files and blocks with random bytes overwritten and random cuts, and
 // every test run includes it.
+#include "tests/version/VersionTestFiles.h"
 #include "text/LocaleText.h"
 #include "version/VersionBlock.h"
 #include "version/VersionBlockWriter.h"
-#include "tests/version/VersionTestFiles.h"
 
 #include <clocale>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The version library: the program's block as the build embeds it, blocks in PE and ELF files of each
 // kind, files without one, and blocks or files that are cut short or malformed.
+#include "tests/support/TempFolder.h"
+#include "tests/version/VersionTestFiles.h"
 #include "version/FileVersionResources.h"
 #include "version/VersionBlock.h"
 #include "version/VersionBlockWriter.h"
-#include "tests/support/TempFolder.h"
-#include "tests/version/VersionTestFiles.h"
 
 #include "text/LocaleText.h"
 

@@ -1,10 +1,10 @@
 // The clipboard service and the window messages on Qt's clipboard (offscreen: the clipboard of this
 // process): the blocks each format gives, opening in nested pairs, a picture offering no text, and the
 // program's own write reported to the chain before it returns.
-#include "text/LocaleText.h"
 #include "platform/Log.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtWindowMessages.h"
+#include "text/LocaleText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

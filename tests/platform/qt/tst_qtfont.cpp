@@ -1,7 +1,7 @@
 // The window font between font records and Qt: what a record's LOGFONTA makes of a Qt font, what a Qt
 // font gives as a LOGFONTA at a resolution, and the toolkit's colour numbers.
-#include "text/LocaleText.h"
 #include "platform/qt/QtFont.h"
+#include "text/LocaleText.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
