@@ -214,24 +214,31 @@ void TForm1::FormCreate() {
     // are what killed saves left behind.
     m_services.Files.RemoveLeftovers(m_storePath);
     TellAboutRescue();
-    try {
-        m_store = m_openStore ? m_openStore()
-                              : std::make_unique<TIniFile32>(m_storePath, std::string(), m_services.Files,
-                                                             m_services.Locale);
-    } catch (const std::exception& E) {
-        m_openError = E.what();
-        throw;
-    }
-    RefreshGroups();
-    LoadFont();
+    // Each step of the start stands on its own: one that fails shows its error box, what it would have
+    // set counts as absent, and the steps after it still run.
+    Guarded([this] {
+        try {
+            m_store = m_openStore ? m_openStore()
+                                  : std::make_unique<TIniFile32>(m_storePath, std::string(), m_services.Files,
+                                                                 m_services.Locale);
+        } catch (const std::exception& E) {
+            m_openError = E.what();
+            throw;
+        }
+        RefreshGroups();
+    });
+    Guarded([this] { LoadFont(); });
     QCoreApplication::instance()->installEventFilter(this);
     m_hintsHooked = true;
-    m_clipboard = std::make_unique<tMyClipboard>(m_services.Clipboard, m_services.Locale);
-    m_place->RestorePlacement();
-    m_ui->Label1->setText(
-        QString::asprintf("Currently holding %d bits of information", m_store->SectionCount()));
-    m_ui->Label1->adjustSize();
-    m_store->OnChange = [this](TIniFile32*) { ShowCount(); };
+    Guarded(
+        [this] { m_clipboard = std::make_unique<tMyClipboard>(m_services.Clipboard, m_services.Locale); });
+    Guarded([this] { m_place->RestorePlacement(); });
+    if (m_store) {
+        m_ui->Label1->setText(
+            QString::asprintf("Currently holding %d bits of information", m_store->SectionCount()));
+        m_ui->Label1->adjustSize();
+        m_store->OnChange = [this](TIniFile32*) { ShowCount(); };
+    }
     m_services.TrayIcon.SetIcon(ProgramIcon());
 }
 

@@ -95,7 +95,9 @@ void TForm1::Button8Click() {
     SD.DefaultExt = QStringLiteral("txt");
     SD.Filter = QStringLiteral("Text Files(*.txt)|*.txt");
     if (!SD.Execute()) return;
-    WriteTextFile(m_services.Files, SD.FileName, MemoText());
+    // The user's own document: a new file gets the mode the user's umask gives.
+    const std::string Text = MemoText();
+    CheckReplaced(m_services.Files.WriteDocument(SD.FileName, Platform::OnePiece(Text)), SD.FileName);
 }
 
 void TForm1::Button12Click() {

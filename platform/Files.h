@@ -50,6 +50,13 @@ struct ReplaceResult {
     int Error = 0; ///< errno of the failure
 };
 
+/// Why a file cannot be replaced: the errno value (0: it can) and the path that refuses, the file's or a
+/// folder's.
+struct ReplaceCheck {
+    int Error = 0;
+    std::string Path;
+};
+
 /// Gives the next piece of the file's content; an empty piece ends it.
 using ChunkSource = std::function<std::string_view()>;
 
@@ -106,6 +113,14 @@ class TFiles {
     /// stays whole. A replaced file keeps its mode, a new one is readable by its owner only, a link is
     /// written through to its target. Returns the outcome; never throws for file errors.
     virtual ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source) = 0;
+    /// Replaces a document the user writes, as ReplaceFile does, except that a new file gets the mode
+    /// the user's umask gives (0644 with umask 022) instead of being readable by its owner only.
+    virtual ReplaceResult WriteDocument(const std::string& Path, const ChunkSource& Source) = 0;
+    /// Whether ReplaceFile(Path) may replace the file now, as far as rights go: a file at Path must be no
+    /// folder and be writable (its owner's write bit set, which even a privileged user respects, and by
+    /// this process); the folder it is replaced in, or while that does not exist the nearest folder above
+    /// it (where CreateFolder would make the rest), must take new files. Creates nothing; never throws.
+    virtual ReplaceCheck CheckReplaceable(const std::string& Path) = 0;
     /// Removes the temporary files that replaces of Path left behind when the process was killed.
     /// Call only while no other process may be replacing Path. Returns how many were removed.
     virtual int RemoveLeftovers(const std::string& Path) = 0;

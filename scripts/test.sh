@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the debug build (all units, the window, the executable),
-# then the units without Qt again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test: the debug build (all units, the window, the executable), then the
+# units without Qt again under AddressSanitizer and UndefinedBehaviorSanitizer, and under ThreadSanitizer.
+# Prints the time each stage took, and all of them at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
 jobs=$(nproc)
-cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$jobs"
-ctest --preset dev -j "$jobs"
-cmake --preset asan-ubsan >/dev/null
-cmake --build --preset asan-ubsan -j "$jobs"
-ctest --preset asan-ubsan -j "$jobs"
+times=()
+# stage NAME COMMAND...: runs the command and notes how long it took.
+stage() {
+  local name=$1 start=$SECONDS
+  shift
+  echo "== $name"
+  "$@"
+  times+=("$(printf '%-22s %5d s' "$name" $((SECONDS - start)))")
+  echo "== $name: $((SECONDS - start)) s"
+}
+preset() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+  ctest --preset "$1" -j "$jobs"
+}
+stage "packages" bash scripts/deps.sh
+stage "dev" preset dev
+stage "asan-ubsan" preset asan-ubsan
+stage "tsan" preset tsan
+echo "== stage times"
+printf '%s\n' "${times[@]}"

@@ -1,7 +1,8 @@
 #include "store/IniFiles32.h"
 
+#include "store/IniFiles32Data.h"
+
 #include "platform/Files.h"
-#include "store/BigBlocks.h"
 #include "store/CommaText.h"
 #include "store/FileCrypt.h"
 #include "text/LocaleText.h"
@@ -19,39 +20,7 @@
 
 namespace {
 
-bool IsCtl(char C) {
-    return static_cast<unsigned char>(C) <= 32;
-}
-
-std::string_view Trim(std::string_view S) {
-    std::size_t B = 0, E = S.size();
-    while (B < E && IsCtl(S[B]))
-        ++B;
-    while (E > B && IsCtl(S[E - 1]))
-        --E;
-    return S.substr(B, E - B);
-}
-
-// Control characters that the collation passes over entirely: a line may hide them around its brackets
-// and still equal a header.
-bool IsIgnorableAscii(char C) {
-    auto U = static_cast<unsigned char>(C);
-    return (U >= 1 && U <= 8) || (U >= 14 && U <= 31) || U == 127;
-}
-
-// Whether a line could equal "[" + name + "]" under the lookup comparison: outside its ignorable
-// control characters it must start with "[" and end with "]", or with a non-ASCII character that might
-// collate as one. Every other line is left out of the lookup index without asking the collator.
-bool MayEqualBracketed(std::string_view Line) {
-    std::size_t B = 0, E = Line.size();
-    while (B < E && IsIgnorableAscii(Line[B]))
-        ++B;
-    while (E > B && IsIgnorableAscii(Line[E - 1]))
-        --E;
-    if (B == E) return false;
-    auto First = static_cast<unsigned char>(Line[B]), Last = static_cast<unsigned char>(Line[E - 1]);
-    return (First == '[' || First >= 0x80) && (Last == ']' || Last >= 0x80);
-}
+using namespace StoreLines;
 
 std::string_view KeyView(std::string_view Line) {
     auto Eq = Line.find('=');
@@ -102,18 +71,6 @@ void RequireStrings(const TLineList* Strings, int Line) {
     }
 }
 
-// The name a header line lists: trimmed, first and last character removed, trimmed again.
-std::string_view ListedName(std::string_view Line) {
-    std::string_view T = Trim(Line);
-    return T.size() < 2 ? std::string_view{} : Trim(T.substr(1, T.size() - 2));
-}
-
-// A header written exactly as "[" + name + "]": its own line is the probe that finds it.
-bool IsExactHeader(std::string_view Line) {
-    return Line.size() >= 2 && Line.front() == '[' && Line.back() == ']' &&
-           (Line.size() == 2 || (!IsCtl(Line[1]) && !IsCtl(Line[Line.size() - 2])));
-}
-
 // The first CR, LF or NUL in [P, End), or End. Sixteen bytes at a time where the processor allows.
 const char* FindBreakOrEnd(const char* P, const char* End) {
 #if defined(__SSE2__)
@@ -134,59 +91,11 @@ const char* FindBreakOrEnd(const char* P, const char* End) {
 
 // ---- Lines and index ----------------------------------------------------------------------------------
 
-struct TIniFile32::THeader {
-    std::size_t Pos;
-    // The position IndexOfSection finds for the name this header lists (npos: none); kept while
-    // Resolved holds.
-    std::size_t Found;
-    // The name it lists, in Names: the names lie together in file order, so that listing them reads
-    // one short run of memory instead of visiting every header line.
-    std::size_t NameOffset, NameSize;
-};
-
-struct TIniFile32::TCandidate {
-    std::size_t Pos;
-    // The hash of its line's collation key. Lines whose hashes meet are compared then, so no key is
-    // kept: the keys took more memory than the names, and writing them was a good part of opening.
-    std::size_t Hash;
-};
-
 // Splitting text into lines, piece by piece as it arrives.
 struct TIniFile32::TSplit {
     const char* Base = nullptr; // the text; the lines point into it
     std::size_t From = 0;       // start of the line not yet taken
     bool Ended = false;         // the text's end or a NUL was reached
-};
-
-struct TStoreData {
-    struct TRef {
-        const char* Data;
-        std::size_t Size;
-    };
-    // The lines: views into the bytes they were read from, or into the lines set since (a deque never
-    // moves its elements).
-    Platform::BigVector<TRef> Refs;
-    Platform::TextBuffer FileText;
-    std::deque<std::string> Written;
-
-    // Index: all header lines, ascending; the lines that a section lookup can match (those whose ends
-    // could collate as "[" and "]"), ascending, each with the hash of its collation key; the first of
-    // them for every key; and whether each header's Found is current.
-    Platform::BigVector<TIniFile32::THeader> Headers;
-    Platform::BigVector<TIniFile32::TCandidate> Candidates;
-    Platform::BigString Names;
-    // Open-addressing table over the candidates' keys: 0 for an empty slot, else the index + 1 of the
-    // first candidate with that key.
-    Platform::BigVector<std::uint32_t> KeyTable;
-    bool Resolved = false;
-    // Headers whose listed name matched no line when last resolved.
-    std::size_t Unresolved = 0;
-    // While a file is read, candidates are taken without their key hashes, which are made all at once
-    // when the reading is done (on every processor: they are most of the time a large store takes to
-    // open).
-    bool DeferKeys = false;
-
-    std::string_view Line(std::size_t I) const { return {Refs[I].Data, Refs[I].Size}; }
 };
 
 // ---- Lines --------------------------------------------------------------------------------------------
@@ -441,164 +350,6 @@ std::string TIniFile32::SectionNameOfHeader(std::string_view Line) {
     return std::string(ListedName(Line));
 }
 
-// ---- Index --------------------------------------------------------------------------------------------
-
-TIniFile32::THeader TIniFile32::MakeHeader(std::size_t Pos) {
-    THeader H{Pos, npos, m_d->Names.size(), 0};
-    m_d->Names.append(ListedName(Line(Pos)));
-    H.NameSize = m_d->Names.size() - H.NameOffset;
-    return H;
-}
-
-TIniFile32::TCandidate TIniFile32::MakeCandidate(std::size_t Pos) {
-    return {Pos, m_locale.TextKeyHashIgnoreCase(Line(Pos))};
-}
-
-void TIniFile32::RebuildIndex() {
-    m_d->Headers.clear();
-    m_d->Candidates.clear();
-    m_d->Names.clear();
-    for (std::size_t I = 0; I < m_d->Refs.size(); ++I)
-        IndexLastLine(I);
-    RebuildFirstByKey();
-}
-
-void TIniFile32::IndexLastLine(std::size_t I) {
-    std::string_view L = Line(I);
-    // Key lines and text start with a plain character: neither a header nor a lookup candidate.
-    auto First = L.empty() ? 0 : static_cast<unsigned char>(L[0]);
-    if (First > 32 && First != '[' && First < 127) return;
-    if (IsSectionHeader(L)) m_d->Headers.push_back(MakeHeader(I));
-    if (!MayEqualBracketed(L)) return;
-    if (m_d->DeferKeys)
-        m_d->Candidates.push_back({I, 0});
-    else
-        m_d->Candidates.push_back(MakeCandidate(I));
-}
-
-void TIniFile32::MakeDeferredKeys() {
-    m_d->DeferKeys = false;
-    auto& Candidates = m_d->Candidates;
-    m_locale.TextKeyHashesIgnoreCase(
-        Candidates.size(), [&](std::size_t I) { return Line(Candidates[I].Pos); },
-        [&](std::size_t I, std::size_t Hash) { Candidates[I].Hash = Hash; });
-}
-
-bool TIniFile32::SameKey(std::string_view A, std::string_view B) const {
-    return A == B || m_locale.SameTextIgnoreCase(A, B);
-}
-
-std::size_t TIniFile32::FindKey(std::string_view Text, std::size_t Hash) const {
-    if (m_d->KeyTable.empty()) return npos;
-    const std::size_t Mask = m_d->KeyTable.size() - 1;
-    for (std::size_t S = Hash & Mask; m_d->KeyTable[S]; S = (S + 1) & Mask) {
-        const TCandidate& C = m_d->Candidates[m_d->KeyTable[S] - 1];
-        if (C.Hash == Hash && SameKey(Line(C.Pos), Text)) return m_d->KeyTable[S] - 1;
-    }
-    return npos;
-}
-
-std::size_t TIniFile32::EnterKey(std::size_t I) {
-    const TCandidate& New = m_d->Candidates[I];
-    const std::size_t Mask = m_d->KeyTable.size() - 1;
-    std::size_t S = New.Hash & Mask;
-    for (; m_d->KeyTable[S]; S = (S + 1) & Mask) {
-        const TCandidate& C = m_d->Candidates[m_d->KeyTable[S] - 1];
-        if (C.Hash == New.Hash && SameKey(Line(C.Pos), Line(New.Pos))) return m_d->KeyTable[S] - 1;
-    }
-    m_d->KeyTable[S] = static_cast<std::uint32_t>(I + 1);
-    return I;
-}
-
-// Rebuilds the key table from the candidates, in file order so that the first of each key wins. With
-// Resolve it also makes every header's Found current on the way: the first candidate with an exact
-// header's key is known once that header's own line is entered, and the other headers are looked up
-// when the table is whole.
-void TIniFile32::RebuildFirstByKey(bool Resolve) {
-    std::size_t Size = 16;
-    while (Size < 2 * m_d->Candidates.size() + 16)
-        Size *= 2;
-    m_d->KeyTable.assign(Size, 0);
-    auto& Headers = m_d->Headers;
-    std::size_t H = 0;
-    for (std::size_t I = 0; I < m_d->Candidates.size(); ++I) {
-        const std::size_t First = EnterKey(I);
-        if (!Resolve) continue;
-        const std::size_t Pos = m_d->Candidates[I].Pos;
-        while (H < Headers.size() && Headers[H].Pos < Pos)
-            ++H;
-        if (H < Headers.size() && Headers[H].Pos == Pos) Headers[H].Found = m_d->Candidates[First].Pos;
-    }
-    m_d->Resolved = Resolve;
-    if (!Resolve) return;
-    m_d->Unresolved = 0;
-    for (THeader& Header : Headers) {
-        if (!IsExactHeader(Line(Header.Pos))) Header.Found = FindHeader(NameOf(Header));
-        m_d->Unresolved += Header.Found == npos;
-    }
-}
-
-void TIniFile32::ResolveHeaders() const {
-    if (m_d->Resolved) return;
-    m_d->Unresolved = 0;
-    std::size_t C = 0;
-    for (THeader& H : m_d->Headers) {
-        std::string_view L = Line(H.Pos);
-        if (IsExactHeader(L)) {
-            while (m_d->Candidates[C].Pos < H.Pos)
-                ++C; // an exact header is always a candidate
-            H.Found = m_d->Candidates[FindKey(L, m_d->Candidates[C].Hash)].Pos;
-        } else {
-            H.Found = FindHeader(NameOf(H));
-        }
-        m_d->Unresolved += H.Found == npos;
-    }
-    m_d->Resolved = true;
-}
-
-void TIniFile32::IndexLine(std::size_t Pos) {
-    std::string_view L = Line(Pos);
-    std::size_t Cand = npos;
-    if (MayEqualBracketed(L)) {
-        auto At = std::lower_bound(m_d->Candidates.begin(), m_d->Candidates.end(), Pos,
-                                   [](const TCandidate& C, std::size_t P) { return C.Pos < P; });
-        bool AtEnd = At == m_d->Candidates.end();
-        At = m_d->Candidates.insert(At, MakeCandidate(Pos));
-        Cand = static_cast<std::size_t>(At - m_d->Candidates.begin());
-        if (!AtEnd || 2 * m_d->Candidates.size() + 16 > m_d->KeyTable.size()) {
-            // Indices moved or the table is full: enter everything again.
-            RebuildFirstByKey();
-        } else if (EnterKey(Cand) == Cand && m_d->Unresolved > 0) {
-            m_d->Resolved = false; // a header that matched nothing may match this new key
-        }
-    }
-    if (IsSectionHeader(L)) {
-        auto At = std::lower_bound(m_d->Headers.begin(), m_d->Headers.end(), Pos,
-                                   [](const THeader& H, std::size_t P) { return H.Pos < P; });
-        At = m_d->Headers.insert(At, MakeHeader(Pos));
-        if (m_d->Resolved) {
-            At->Found = IsExactHeader(L) ? m_d->Candidates[FindKey(L, m_d->Candidates[Cand].Hash)].Pos
-                                         : FindHeader(NameOf(*At));
-            m_d->Unresolved += At->Found == npos;
-        }
-    }
-}
-
-void TIniFile32::UnindexLine(std::size_t Pos) {
-    auto H = std::lower_bound(m_d->Headers.begin(), m_d->Headers.end(), Pos,
-                              [](const THeader& Head, std::size_t P) { return Head.Pos < P; });
-    if (H != m_d->Headers.end() && H->Pos == Pos) {
-        m_d->Headers.erase(H);
-        m_d->Resolved = false;
-    }
-    auto C = std::lower_bound(m_d->Candidates.begin(), m_d->Candidates.end(), Pos,
-                              [](const TCandidate& Cand, std::size_t P) { return Cand.Pos < P; });
-    if (C != m_d->Candidates.end() && C->Pos == Pos) {
-        m_d->Candidates.erase(C);
-        RebuildFirstByKey();
-    }
-}
-
 void TIniFile32::InsertLine(std::size_t Pos, std::string Text) {
     const std::string& Stored = m_d->Written.emplace_back(std::move(Text));
     auto& Refs = m_d->Refs;
@@ -618,14 +369,6 @@ void TIniFile32::ReplaceLine(std::size_t Pos, std::string Text) {
     const std::string& Stored = m_d->Written.emplace_back(std::move(Text));
     m_d->Refs[Pos] = {Stored.data(), Stored.size()};
     IndexLine(Pos);
-}
-
-std::size_t TIniFile32::FindHeader(std::string_view Section) const {
-    std::string Probe;
-    Probe.reserve(Section.size() + 2);
-    Probe.append("[").append(Section).append("]");
-    std::size_t I = FindKey(Probe, m_locale.TextKeyHashIgnoreCase(Probe));
-    return I == npos ? npos : m_d->Candidates[I].Pos;
 }
 
 std::size_t TIniFile32::SectionEnd(std::size_t Pos) const {

@@ -17,6 +17,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <langinfo.h>
 #include <thread>
 #include <unordered_set>
@@ -359,16 +360,25 @@ void TLocale::TextKeyHashesIgnoreCase(std::size_t Count,
             throw Exception(std::string("Cannot copy the collator: ") + u_errorName(Status));
     }
     const std::size_t Share = (Count + Processors - 1) / Processors;
-    std::vector<std::thread> Helpers;
-    for (std::size_t P = 1; P < Processors; ++P) {
-        Helpers.emplace_back([&, P] {
-            HashesOfRange(Copies[P].get(), Text, Hashed, std::min(Count, P * Share),
+    // Whatever a share throws is kept for the joining below, which rethrows the first once every helper
+    // has ended: an exception never leaves a helper running nor ends the program.
+    std::vector<std::exception_ptr> Failures(Processors);
+    auto HashShare = [&](UCollator* ShareCollator, std::size_t P) {
+        try {
+            HashesOfRange(ShareCollator, Text, Hashed, std::min(Count, P * Share),
                           std::min(Count, (P + 1) * Share));
-        });
+        } catch (...) {
+            Failures[P] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> Helpers;
+        for (std::size_t P = 1; P < Processors; ++P)
+            Helpers.emplace_back(HashShare, Copies[P].get(), P);
+        HashShare(Collator(), 0);
     }
-    HashesOfRange(Collator(), Text, Hashed, 0, std::min(Count, Share));
-    for (std::thread& Helper : Helpers)
-        Helper.join();
+    for (const std::exception_ptr& Failure : Failures)
+        if (Failure) std::rethrow_exception(Failure);
 }
 
 std::string TLocale::TextKeyIgnoreCase(std::string_view Text) const {

@@ -39,7 +39,9 @@ class TLocale final {
     std::size_t TextKeyHashIgnoreCase(std::string_view Text) const;
     /// The key hashes of Count texts: Text(I) gives the I-th text and Hashed(I, Hash) takes its hash,
     /// each once for every I below Count. Many texts are shared out among the processors, and both are
-    /// then called from several threads at once; the hashes are those of TextKeyHashIgnoreCase.
+    /// then called from several threads at once; the hashes are those of TextKeyHashIgnoreCase. When
+    /// either throws, the rest of that thread's share is skipped and the first exception is rethrown
+    /// here once every thread has ended.
     void TextKeyHashesIgnoreCase(std::size_t Count, const std::function<std::string_view(std::size_t)>& Text,
                                  const std::function<void(std::size_t, std::size_t)>& Hashed) const;
 

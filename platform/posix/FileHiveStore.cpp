@@ -3,20 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace Platform {
 namespace {
-
-std::string ParentOf(const std::string& Path) {
-    auto Slash = Path.find_last_of('/');
-    if (Slash == std::string::npos) return ".";
-    if (Slash == 0) return "/";
-    return Path.substr(0, Slash);
-}
 
 std::string HomeFolder() {
     if (const char* Home = std::getenv("HOME"); Home && *Home) return Home;
@@ -69,31 +61,11 @@ THiveText TFileHiveStore::Load(HKEY Root) {
     return {THiveText::TState::Found, std::string(Bytes.Data.get(), Bytes.Size), {}};
 }
 
-// The files service has no question for rights, so this one looks at the disk itself.
 THiveResult TFileHiveStore::CheckWritable(HKEY Root) {
     const std::string Path = HivePath(Root);
     if (Path.empty()) return {false, "No hive for this root key"};
-    struct stat St;
-    if (::stat(Path.c_str(), &St) == 0) {
-        if (S_ISDIR(St.st_mode)) return Refused(Path, EISDIR);
-        // The owner's write bit marks a file read-only even for a privileged user, as the file
-        // replacement itself treats it.
-        if (!(St.st_mode & S_IWUSR)) return Refused(Path, EACCES);
-        if (::access(Path.c_str(), W_OK) != 0) return Refused(Path, errno);
-    } else if (errno != ENOENT) {
-        return Refused(Path, errno);
-    }
-    // The replacement is made beside the hive, so the folder (or, while it does not exist yet, the
-    // nearest folder above it that Save would create it in) must take new files.
-    std::string Folder = m_folder;
-    while (::stat(Folder.c_str(), &St) != 0) {
-        if (errno != ENOENT) return Refused(Folder, errno);
-        std::string Parent = ParentOf(Folder);
-        if (Parent == Folder) return Refused(Folder, ENOENT);
-        Folder = std::move(Parent);
-    }
-    if (!S_ISDIR(St.st_mode)) return Refused(Folder, ENOTDIR);
-    if (::access(Folder.c_str(), W_OK | X_OK) != 0) return Refused(Folder, errno);
+    const ReplaceCheck Check = m_files.CheckReplaceable(Path);
+    if (Check.Error) return Refused(Check.Path, Check.Error);
     return {};
 }
 
@@ -101,12 +73,7 @@ THiveResult TFileHiveStore::Save(HKEY Root, std::string_view Text) {
     const std::string Path = HivePath(Root);
     if (Path.empty()) return {false, "No hive for this root key"};
     if (int E = m_files.CreateFolder(m_folder)) return Refused(m_folder, E);
-    bool Given = false;
-    const ReplaceResult R = m_files.ReplaceFile(Path, [&]() -> std::string_view {
-        if (Given) return {};
-        Given = true;
-        return Text;
-    });
+    const ReplaceResult R = m_files.ReplaceFile(Path, OnePiece(Text));
     if (R.Result != ReplaceResult::Outcome::Replaced) return Refused(Path, R.Error);
     return {};
 }

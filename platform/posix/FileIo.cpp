@@ -56,11 +56,12 @@ FileKind KindOf(const std::string& Path) {
     return S_ISREG(St.st_mode) ? FileKind::Regular : S_ISDIR(St.st_mode) ? FileKind::Folder : FileKind::Other;
 }
 
-std::string ResolveLinks(const std::string& Path) {
+std::optional<std::string> ResolveLinks(const std::string& Path) {
     std::string Current = Path;
     for (int Hops = 0; Hops < 40; ++Hops) { // as many as the system follows
         struct stat St;
         if (::lstat(Current.c_str(), &St) != 0 || !S_ISLNK(St.st_mode)) return Current;
+        if (St.st_uid != ::geteuid() && St.st_uid != 0) return std::nullopt;
         char Buffer[PATH_MAX];
         const ssize_t N = ::readlink(Current.c_str(), Buffer, sizeof Buffer);
         if (N < 0) return Current;
@@ -80,8 +81,9 @@ std::string TemporaryPrefix(const std::string& Path) {
 int CreateEmptyFile(const std::string& Path) {
     // O_EXCL: a pipe or device that appeared meanwhile is never opened; O_NOFOLLOW with the links
     // resolved first, so a dangling link gets its target.
-    int Fd = ::open(ResolveLinks(Path).c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const std::optional<std::string> Target = ResolveLinks(Path);
+    if (!Target) return EPERM;
+    int Fd = ::open(Target->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (Fd < 0) return errno == EEXIST && KindOf(Path) == FileKind::Regular ? 0 : errno;
     ::close(Fd);
     return 0;
@@ -132,9 +134,12 @@ ReplaceResult ReplaceFile(const std::string& Path, std::string_view Bytes, const
     return ReplaceFile(Path, OnePiece(Bytes), Calls);
 }
 
-ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, const FileSysCalls& Calls) {
+ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, const FileSysCalls& Calls,
+                          bool Document) {
     using Outcome = ReplaceResult::Outcome;
-    const std::string Target = ResolveLinks(Path);
+    const std::optional<std::string> Resolved = ResolveLinks(Path);
+    if (!Resolved) return {Outcome::CannotCreate, EPERM};
+    const std::string& Target = *Resolved;
     struct stat St;
     bool Exists = false;
     if (::stat(Target.c_str(), &St) == 0) {
@@ -164,6 +169,12 @@ ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, co
         if ((Calls.Chmod ? Calls.Chmod(Fd, Mode) : ::fchmod(Fd, Mode)) != 0)
             return Fail(Outcome::CannotCreate);
         if (::geteuid() == 0) (void)!::fchown(Fd, St.st_uid, St.st_gid);
+    } else if (Document) {
+        // mkostemp made it for its owner only; a new document gets what the user's umask gives.
+        const mode_t Mask = ::umask(0);
+        ::umask(Mask);
+        if ((Calls.Chmod ? Calls.Chmod(Fd, 0666 & ~Mask) : ::fchmod(Fd, 0666 & ~Mask)) != 0)
+            return Fail(Outcome::CannotCreate);
     }
     for (std::string_view Chunk = Source(); !Chunk.empty(); Chunk = Source()) {
         bool Written = Calls.Write ? Calls.Write(Fd, Chunk) : WriteAll(Fd, Chunk);
@@ -197,8 +208,32 @@ FileKind TPosixFiles::KindOf(const std::string& Path) {
     return Platform::KindOf(Path);
 }
 
+ReplaceCheck TPosixFiles::CheckReplaceable(const std::string& Path) {
+    struct stat St;
+    if (::stat(Path.c_str(), &St) == 0) {
+        if (S_ISDIR(St.st_mode)) return {EISDIR, Path};
+        if (!(St.st_mode & S_IWUSR)) return {EACCES, Path};
+        if (::access(Path.c_str(), W_OK) != 0) return {errno, Path};
+    } else if (errno != ENOENT) {
+        return {errno, Path};
+    }
+    // The replacement is made beside the file, so its folder must take new files.
+    std::string Folder = FolderOf(Path);
+    while (::stat(Folder.c_str(), &St) != 0) {
+        if (errno != ENOENT) return {errno, Folder};
+        std::string Parent = FolderOf(Folder);
+        if (Parent == Folder) return {ENOENT, Folder};
+        Folder = std::move(Parent);
+    }
+    if (!S_ISDIR(St.st_mode)) return {ENOTDIR, Folder};
+    if (::access(Folder.c_str(), W_OK | X_OK) != 0) return {errno, Folder};
+    return {};
+}
+
 int TPosixFiles::RemoveLeftovers(const std::string& Path) {
-    const std::string Target = ResolveLinks(Path);
+    const std::optional<std::string> Resolved = ResolveLinks(Path);
+    if (!Resolved) return 0;
+    const std::string& Target = *Resolved;
     const std::string Folder = FolderOf(Target), Prefix = TemporaryPrefix(Target);
     DIR* Dir = ::opendir(Folder.c_str());
     if (!Dir) return 0;
@@ -245,6 +280,10 @@ int TPosixFiles::ReadWholeFile(const std::string& Path, FileBytes& Bytes, const 
 
 ReplaceResult TPosixFiles::ReplaceFile(const std::string& Path, const ChunkSource& Source) {
     return Platform::ReplaceFile(Path, Source, m_calls);
+}
+
+ReplaceResult TPosixFiles::WriteDocument(const std::string& Path, const ChunkSource& Source) {
+    return Platform::ReplaceFile(Path, Source, m_calls, true);
 }
 
 } // namespace Platform

@@ -4,17 +4,21 @@
 
 #include "platform/Files.h"
 
+#include <optional>
+
 namespace Platform {
 
 /// What is at Path, links followed.
 FileKind KindOf(const std::string& Path);
 
 /// The path a chain of symbolic links at Path ends in, also when its last target is missing; Path
-/// itself when it is no link.
-std::string ResolveLinks(const std::string& Path);
+/// itself when it is no link. Nothing when one of the links belongs to neither this user nor root: a link
+/// someone else planted in a folder others can write is never followed to write a file of this user's.
+std::optional<std::string> ResolveLinks(const std::string& Path);
 
-/// Creates an empty file readable and writable by its owner only (through a dangling link, never
-/// over anything that exists). Returns 0 or the errno value.
+/// Creates an empty file readable and writable by its owner only (through a dangling link of this user's
+/// or root's, never over anything that exists). Returns 0 or the errno value (EPERM for a link of
+/// someone else's).
 int CreateEmptyFile(const std::string& Path);
 
 /// Reads the whole file into Bytes, a piece at a time. Returns 0 or the errno value.
@@ -37,8 +41,11 @@ struct FileSysCalls {
 /// anything but a regular file at Path (a device, a pipe) gives NotRegularFile and is not touched; a
 /// write or flush that fails (a full disk, the file-size limit) gives WriteFailed and also leaves Path
 /// untouched. A replaced file keeps its mode; a new one is readable by its owner only. A symbolic link
-/// is written through to its target, also when that target has gone.
-ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, const FileSysCalls& Calls = {});
+/// of this user's or root's is written through to its target, also when that target has gone; one of
+/// anyone else's gives CannotCreate with EPERM and nothing is written.
+/// With Document, a new file gets the mode the user's umask gives instead.
+ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, const FileSysCalls& Calls = {},
+                          bool Document = false);
 
 /// The same for content held in one piece.
 ReplaceResult ReplaceFile(const std::string& Path, std::string_view Bytes, const FileSysCalls& Calls = {});
@@ -55,6 +62,8 @@ class TPosixFiles final : public TFiles {
     int CreateEmptyFile(const std::string& Path) override;
     int ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& OnChunk) override;
     ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source) override;
+    ReplaceResult WriteDocument(const std::string& Path, const ChunkSource& Source) override;
+    ReplaceCheck CheckReplaceable(const std::string& Path) override;
     int RemoveLeftovers(const std::string& Path) override;
     int CreateFolder(const std::string& Path) override;
     int RemoveFile(const std::string& Path) override;

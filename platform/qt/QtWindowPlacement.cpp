@@ -1,10 +1,29 @@
 #include "platform/qt/QtWindowPlacement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace Platform {
+
+QRect OntoScreens(const QRect& Wanted, const QList<QRect>& Screens) {
+    if (Screens.isEmpty()) return Wanted;
+    // The screen the rectangle overlaps most, else the first (the primary one).
+    QRect Screen = Screens.front();
+    qint64 Most = 0;
+    for (const QRect& S : Screens) {
+        const QRect Common = S.intersected(Wanted);
+        const qint64 Area = Common.isEmpty() ? 0 : qint64(Common.width()) * Common.height();
+        if (Area > Most) Most = Area, Screen = S;
+    }
+    const int Width = std::min(Wanted.width(), Screen.width()),
+              Height = std::min(Wanted.height(), Screen.height());
+    const int Left = std::clamp(Wanted.left(), Screen.left(), Screen.left() + Screen.width() - Width);
+    const int Top = std::clamp(Wanted.top(), Screen.top(), Screen.top() + Screen.height() - Height);
+    return {Left, Top, Width, Height};
+}
 
 TQtWindowPlacement::TQtWindowPlacement(QWidget& Window) : m_window(Window) {}
 
@@ -47,7 +66,13 @@ bool TQtWindowPlacement::SetWindowPlacement(const WINDOWPLACEMENT& Placement) {
         break;
     }
     const RECT& N = Placement.rcNormalPosition;
-    const QRect Normal(N.left, N.top, std::max(0, N.right - N.left), std::max(0, N.bottom - N.top));
+    // A stored rectangle may come from another screen layout or from a damaged record: the window is
+    // put where it lies on a screen, at most as large as that screen's available area.
+    QList<QRect> Screens;
+    for (const QScreen* S : QGuiApplication::screens())
+        Screens.append(S->availableGeometry());
+    const QRect Normal = OntoScreens(
+        QRect(N.left, N.top, std::max(0, N.right - N.left), std::max(0, N.bottom - N.top)), Screens);
     // The rectangle is the normal one: a minimised or maximised window is brought back first, so that
     // the rectangle is where it returns to.
     if (m_window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))

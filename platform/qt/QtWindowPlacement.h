@@ -7,9 +7,16 @@
 
 #include "platform/WindowPlacements.h"
 
+#include <QList>
+#include <QRect>
+
 class QWidget;
 
 namespace Platform {
+
+/// Wanted moved onto the screen (of the given available areas) it overlaps most, or onto the first when
+/// it overlaps none, and cut to that screen's size. Wanted itself when there are no screens.
+QRect OntoScreens(const QRect& Wanted, const QList<QRect>& Screens);
 
 class TQtWindowPlacement final : public TWindowPlacement {
   public:
@@ -20,7 +27,8 @@ class TQtWindowPlacement final : public TWindowPlacement {
     /// A hidden window takes the placement now and shows it in that state when it is next shown; the
     /// window manager chooses where minimised and maximised windows go, so their positions are not
     /// applied. Show commands other than the minimising ones and SW_SHOWMAXIMIZED give the normal
-    /// state. An empty normal rectangle gives the window its minimum size.
+    /// state. An empty normal rectangle gives the window its minimum size. The normal rectangle is put
+    /// on a screen first (OntoScreens with the screens' available areas).
     bool SetWindowPlacement(const WINDOWPLACEMENT& Placement) override;
     bool IsWindowVisible() override;
 

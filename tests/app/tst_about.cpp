@@ -5,13 +5,12 @@
 #include "platform/posix/CurlUrlDownload.h"
 #include "tests/fakes/FakeServices.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/WindowTest.h"
 #include "version/FileVersionResources.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -28,32 +27,26 @@ QByteArray Updates(const QByteArray& Lines) {
 
 // A window whose executable has the given file version (none when empty), downloading through the
 // real libcurl service with short timeouts.
-struct TAboutFixture {
-    QTemporaryDir Dir;
-    TFakeServices Services;
+struct TAboutFixture : TWindowFixture {
     Platform::TCurlUrlDownload Download{Platform::TCurlUrlDownload::TOptions{
         std::chrono::milliseconds(2000), std::chrono::milliseconds(1500), 5, 1 << 20}};
-    std::unique_ptr<TForm1> Form;
 
-    std::string Exe() const { return Dir.filePath(QStringLiteral("zivevide")).toStdString(); }
+    // The window goes before the download it uses.
+    ~TAboutFixture() override { Form.reset(); }
     void Start(const std::string& Version, const std::string& UpdateUrl) {
         if (!Version.empty())
-            Services.VersionResources.SetText(Exe(), "StringFileInfo\\080904E4\\FileVersion", Version);
-        Services.Files.DataFolder = Dir.filePath(QStringLiteral("data")).toStdString();
+            Services.VersionResources.SetText(Exe().toStdString(), "StringFileInfo\\080904E4\\FileVersion",
+                                              Version);
         Services.RealUrlDownload = &Download;
         Services.UpdateUrl = UpdateUrl;
-        Form = std::make_unique<TForm1>(Exe(), Services.Bundle());
-        Form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        TWindowFixture::Start();
     }
-    void Check() {
-        QTest::mouseClick(Form->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
-    }
+    void Check() { Click("Button1"); }
 };
 
 } // namespace
 
-class TestAbout : public QObject {
+class TestAbout : public TWindowTestOf<TAboutFixture> {
     Q_OBJECT
 
   private slots:
@@ -64,7 +57,7 @@ class TestAbout : public QObject {
     }
     void aboutText() {
         QFETCH(QString, Version);
-        TAboutFixture F;
+        TAboutFixture& F = Fresh();
         F.Start(Version.toStdString(), "http://127.0.0.1:9/updates.ini");
         F.Services.Dialogs.ExpectInformation(
             QStringLiteral("Zivevide2 ver ") + Version + QStringLiteral("\r\n\r\n") +
@@ -78,8 +71,7 @@ class TestAbout : public QObject {
                 "use.\r\n\r\n") +
             QStringLiteral("If you do not agree with these terms, do not use this program.\r\n\r\n") +
             QStringLiteral("Written by the Zivevide 2 developers."));
-        QTest::mouseClick(F.Form->findChild<QLabel*>(QStringLiteral("Image2")), Qt::LeftButton);
-        QVERIFY2(F.Services.Dialogs.Problems().isEmpty(), qPrintable(F.Services.Dialogs.Problems()));
+        QTest::mouseClick(F.Get<QLabel>("Image2"), Qt::LeftButton);
     }
 
     void check_data() {
@@ -113,11 +105,10 @@ class TestAbout : public QObject {
             return std::optional<std::string>(
                 TLoopbackHttpServer::Response(Status.toStdString(), Body.toStdString()));
         });
-        TAboutFixture F;
+        TAboutFixture& F = Fresh();
         F.Start("2.2.3.16", Server.Url("/updates.ini"));
         F.Services.Dialogs.ExpectMessage(Message);
         F.Check();
-        QVERIFY2(F.Services.Dialogs.Problems().isEmpty(), qPrintable(F.Services.Dialogs.Problems()));
         QCOMPARE(Server.RequestLines(), (std::vector<std::string>{"GET /updates.ini HTTP/1.1"}));
         // A file that arrived is kept beside the executable, written back by the store.
         QFile Local(F.Dir.filePath(QStringLiteral("updates.ini")));
@@ -130,35 +121,32 @@ class TestAbout : public QObject {
         {
             std::uint16_t Port = 0;
             const int Closed = TLoopbackHttpServer::BoundSocket(Port); // bound, never listening: refused
-            TAboutFixture F;
+            TAboutFixture& F = Fresh();
             F.Start("2.2.3.16", "http://127.0.0.1:" + std::to_string(Port) + "/updates.ini");
             F.Services.Dialogs.ExpectMessage(Unable);
             F.Check();
             ::close(Closed);
-            QVERIFY2(F.Services.Dialogs.Problems().isEmpty(), qPrintable(F.Services.Dialogs.Problems()));
         }
         {
             TLoopbackHttpServer Silent([](const std::string&) { return std::optional<std::string>(); });
-            TAboutFixture F;
+            TAboutFixture& F = Fresh();
             F.Start("2.2.3.16", Silent.Url("/updates.ini"));
             F.Services.Dialogs.ExpectMessage(Unable);
             QElapsedTimer Clock;
             Clock.start();
             F.Check();
             QVERIFY(Clock.elapsed() < 10000);
-            QVERIFY2(F.Services.Dialogs.Problems().isEmpty(), qPrintable(F.Services.Dialogs.Problems()));
         }
         {
             TLoopbackHttpServer Server([](const std::string&) {
                 return std::optional<std::string>(TLoopbackHttpServer::Response("200 OK", "[zivevide2]\r\n"));
             });
-            TAboutFixture F;
+            TAboutFixture& F = Fresh();
             QVERIFY(QDir(F.Dir.path()).mkdir(QStringLiteral("updates.ini"))); // a folder in the way
             F.Start("2.2.3.16", Server.Url("/updates.ini"));
             F.Services.Dialogs.ExpectMessage(Unable);
             F.Check();
             QVERIFY(QFileInfo(F.Dir.filePath(QStringLiteral("updates.ini"))).isDir());
-            QVERIFY2(F.Services.Dialogs.Problems().isEmpty(), qPrintable(F.Services.Dialogs.Problems()));
         }
     }
 

@@ -9,8 +9,10 @@
 #include "platform/qt/QtWindowMessages.h"
 #include "store/CommaText.h"
 #include "tests/fakes/FakeServices.h"
+#include "tests/support/Programs.h"
+#include "tests/support/StoreText.h"
 #include "tests/support/UnderXvfb.h"
-#include "tests/support/WindowFixture.h"
+#include "tests/support/WindowTest.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -18,18 +20,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <map>
@@ -40,13 +38,6 @@ using Platform::CF_TEXT;
 using Platform::CF_UNICODETEXT;
 
 namespace {
-
-QByteArray Jotling(const QByteArray& Title, const QByteArray& Data, const QByteArray& Group) {
-    return "\r\n[" + Title + "]\r\nData=" + Data + "\r\nGroup=" + Group + "\r\n";
-}
-const QByteArray ThreeInTwo = Jotling("Shopping list", "eggs,milk,\"brown bread\"", "Home") +
-                              Jotling("Work plan", "\"Call Anna\",Report", "Work") +
-                              Jotling("Books", "Dune", "Home");
 
 struct TJotling {
     QByteArray Title, Data, Group;
@@ -75,34 +66,16 @@ bool TakenBetween(const QString& Title, const QDateTime& From, const QDateTime& 
     return false;
 }
 
-// Runs a program to its end while this process goes on serving the clipboard, which the program may be
-// asking for. Returns its standard output.
-QByteArray Run(const QString& Program, const QStringList& Args, const QByteArray& Input = {}) {
-    QProcess P;
-    P.start(Program, Args);
-    if (!P.waitForStarted(5000)) return "<" + Program.toUtf8() + " did not start>";
-    P.write(Input);
-    P.closeWriteChannel();
-    QElapsedTimer Timer;
-    Timer.start();
-    while (P.state() != QProcess::NotRunning && Timer.elapsed() < 20000)
-        QTest::qWait(5);
-    if (P.state() != QProcess::NotRunning) {
-        P.kill();
-        P.waitForFinished();
-        return "<" + Program.toUtf8() + " did not end>";
-    }
-    return P.readAllStandardOutput();
-}
-
 // Another program puts Bytes on the clipboard as Target; it serves them until another program takes the
-// clipboard.
+// clipboard. While xclip runs, this process goes on serving the clipboard, which xclip may ask it for.
 void XclipPut(const QByteArray& Bytes, const QString& Target = QStringLiteral("UTF8_STRING")) {
-    Run(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", Target, "-i"}, Bytes);
+    Run(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", Target, "-i"}, Bytes, 20000,
+        TWaiting::HandlingEvents);
 }
 
 QByteArray XclipGet() {
-    return Run(QStringLiteral("xclip"), {"-selection", "clipboard", "-o"});
+    return Run(QStringLiteral("xclip"), {"-selection", "clipboard", "-o"}, {}, 20000,
+               TWaiting::HandlingEvents);
 }
 
 // A small picture, as a program copying an image would offer it.
@@ -127,9 +100,9 @@ struct TFixture : TWindowFixture {
     std::unique_ptr<Platform::TQtClipboard> SystemClipboard;
     std::unique_ptr<Platform::TQtWindowMessages> SystemWindows;
 
-    explicit TFixture(const QByteArray& Store) { Write(Store); }
+    explicit TFixture(const QByteArray& Store = ThreeInTwo) : TWindowFixture(Store) {}
     // The window goes before the system clipboard and window messages it uses.
-    ~TFixture() { Form.reset(); }
+    ~TFixture() override { Form.reset(); }
     void Start(bool SystemClipboardToo = false) {
         if (SystemClipboardToo) {
             SystemClipboard = std::make_unique<Platform::TQtClipboard>(Services.Locale);
@@ -151,28 +124,13 @@ struct TFixture : TWindowFixture {
 
 } // namespace
 
-class TestClipboard : public QObject {
+class TestClipboard : public TWindowTestOf<TFixture> {
     Q_OBJECT
-
-  private:
-    std::unique_ptr<TFixture> m_f;
-
-    TFixture& Fresh(const QByteArray& Store = ThreeInTwo) {
-        m_f = std::make_unique<TFixture>(Store);
-        return *m_f;
-    }
 
   private slots:
     void initTestCase() {
         QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "no virtual display");
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    }
-
-    void cleanup() {
-        if (!m_f) return;
-        const QString Problems = m_f->Dialogs.Problems();
-        m_f.reset();
-        QVERIFY2(Problems.isEmpty(), qPrintable(Problems));
     }
 
     void captureTitle_data() {
@@ -308,9 +266,8 @@ class TestClipboard : public QObject {
         QCOMPARE(F.Memo(), QStringLiteral("same"));
         QVERIFY(F.MemoModified());
         QCOMPARE(F.Group(), QStringLiteral("Clipboard"));
-        F.Dialogs.ExpectMessageBox(QStringLiteral("Diziravu"),
-                                   QStringLiteral("The jotling has been modified.  Do you want to save it?"),
-                                   TMsgButtons::YesNoCancel, IDNO, true);
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Diziravu"), WindowText::Modified, TMsgButtons::YesNoCancel,
+                                   IDNO, true);
         F.Form->close();
     }
 
@@ -357,7 +314,7 @@ class TestClipboard : public QObject {
         QCOMPARE(F.Memo(), QStringLiteral("mine"));
         QVERIFY(F.Title().isEmpty());
         QVERIFY(F.Items("ListBox2").contains(QStringLiteral("Autosaved")));
-        QCOMPARE(F.Get<QLabel>("Label1")->text(), QStringLiteral("Currently holding 4 jotlings"));
+        QCOMPARE(F.Status(), WindowText::Holding(4, true));
 
         // The file reads back as the captured lines.
         TFakeFiles Files;

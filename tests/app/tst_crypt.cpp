@@ -1,15 +1,17 @@
 // Encrypt and Decrypt of the note in the editor, driven like a user with scripted passphrase prompts.
-// Expected notes are computed here from the published algorithms (Qt's SHA-1 and Base64, a small RC4
-// of the test's own), not by the program's components.
+// Expected notes are computed from the published algorithms (Qt's SHA-1 and Base64, an RC4 of the
+// tests' own: tests/support/ReferenceCipher.h), not by the program's components.
 #include "app/unit2.h"
 #include "platform/qt/QtDialogs.h"
 #include "store/CommaText.h"
 #include "tests/fakes/FakeServices.h"
-#include "tests/support/WindowFixture.h"
+#include "tests/support/ModalDialog.h"
+#include "tests/support/ReferenceCipher.h"
+#include "tests/support/StoreText.h"
+#include "tests/support/WindowTest.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
@@ -17,13 +19,10 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,25 +32,6 @@ const QString Caption = QStringLiteral("Jotling Passphrase");
 const QString Enter = QStringLiteral("Enter passphrase");
 const QString ReEnter = QStringLiteral("Re-enter passphrase");
 
-// RC4 as published (key schedule, then the key stream XORed over the data).
-QByteArray Rc4(const QByteArray& Key, const QByteArray& Data) {
-    unsigned char S[256];
-    for (int I = 0; I < 256; ++I)
-        S[I] = static_cast<unsigned char>(I);
-    for (int I = 0, J = 0; I < 256; ++I) {
-        J = (J + S[I] + static_cast<unsigned char>(Key[I % Key.size()])) & 255;
-        std::swap(S[I], S[J]);
-    }
-    QByteArray Out = Data;
-    for (int K = 0, I = 0, J = 0; K < Data.size(); ++K) {
-        I = (I + 1) & 255;
-        J = (J + S[I]) & 255;
-        std::swap(S[I], S[J]);
-        Out[K] = static_cast<char>(Data[K] ^ S[(S[I] + S[J]) & 255]);
-    }
-    return Out;
-}
-
 // The editor's text as the program holds it: 8-bit (UTF-8 here), CR LF between lines.
 QByteArray Bytes(const QString& EditorText) {
     return QString(EditorText).replace(u'\n', QStringLiteral("\r\n")).toUtf8();
@@ -59,16 +39,7 @@ QByteArray Bytes(const QString& EditorText) {
 
 // The encrypted note for an editor text and a passphrase.
 QString KnownNote(const QString& EditorText, const QString& Passphrase) {
-    const QByteArray Key = QCryptographicHash::hash(Passphrase.toUtf8(), QCryptographicHash::Sha1);
-    return QStringLiteral("enc") + QString::fromLatin1(Rc4(Key, Bytes(EditorText)).toBase64());
-}
-
-QByteArray Jotling(const QByteArray& Title, const QStringList& Lines, const QByteArray& Group) {
-    TLineList L;
-    for (const QString& Line : Lines)
-        L.push_back(Line.toStdString());
-    return "\r\n[" + Title + "]\r\nData=" + QByteArray::fromStdString(EncodeCommaText(L)) +
-           "\r\nGroup=" + Group + "\r\n";
+    return QString::fromLatin1(EncryptedNote(Passphrase.toUtf8(), Bytes(EditorText)));
 }
 
 // A window on a store of its own, with scripted dialogs.
@@ -80,7 +51,10 @@ struct TFixture : TWindowFixture {
     // Starts on a store holding the jotling "Note" with Lines and opens it: the editor holds the lines,
     // each followed by a line break, and is not modified.
     void Open(const QStringList& Lines) {
-        Start(Jotling("Note", Lines, "Home"));
+        TLineList Data;
+        for (const QString& Line : Lines)
+            Data.push_back(Line.toStdString());
+        Start(Jotling("Note", QByteArray::fromStdString(EncodeCommaText(Data)), "Home"));
         ClickItem("ListBox1", QStringLiteral("Note"));
         QVERIFY(!Modified());
     }
@@ -103,43 +77,18 @@ struct TFixture : TWindowFixture {
     }
 };
 
-// Runs Act on the modal dialog once it is shown.
-void WhenModal(std::function<void(QWidget*)> Act) {
-    QTimer::singleShot(0, [Act = std::move(Act)] {
-        QWidget* Modal = nullptr;
-        if (QTest::qWaitFor([&Modal] { return (Modal = QApplication::activeModalWidget()) != nullptr; },
-                            5000))
-            Act(Modal);
-    });
-}
-
 } // namespace
 
-class TestCrypt : public QObject {
+class TestCrypt : public TWindowTestOf<TFixture> {
     Q_OBJECT
-
-  private:
-    std::unique_ptr<TFixture> m_f;
-
-    TFixture& Fresh() {
-        m_f = std::make_unique<TFixture>();
-        return *m_f;
-    }
 
   private slots:
     void initTestCase() {
-        // The test's own RC4 against published vectors: Wikipedia's "Key"/"Plaintext" and the first
+        // The tests' own RC4 against published vectors: Wikipedia's "Key"/"Plaintext" and the first
         // key stream bytes of RFC 6229 for the 40-bit key 0102030405.
         QCOMPARE(Rc4("Key", "Plaintext").toHex(), QByteArray("bbf316e8d940af0ad3"));
         QCOMPARE(Rc4(QByteArray::fromHex("0102030405"), QByteArray(8, '\0')).toHex(),
                  QByteArray("b2396305f03dc027"));
-    }
-
-    void cleanup() {
-        if (!m_f) return;
-        const QString Problems = m_f->Dialogs.Problems();
-        m_f.reset();
-        QVERIFY2(Problems.isEmpty(), qPrintable(Problems));
     }
 
     // Encrypt gives the note computed independently, as one line, and Decrypt with the same passphrase

@@ -1,6 +1,9 @@
 // The real program on a virtual X display: a copy of the executable with its store file beside it,
 // found by its window title and worked with the mouse and keyboard through xdotool, as a user would.
+#include "tests/support/Programs.h"
+#include "tests/support/StoreText.h"
 #include "tests/support/UnderXvfb.h"
+#include "tests/support/WindowPoints.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,29 +15,13 @@
 
 namespace {
 
+using namespace WindowPoint;
+
 const QByteArray LfStore =
     "\n[Shopping list]\nData=eggs,milk\nGroup=Home\n\n[Work plan]\nData=Report\nGroup=Work\n";
+// The same store as the program writes it back.
 const QByteArray CrLfStore =
-    "\r\n[Shopping list]\r\nData=eggs,milk\r\nGroup=Home\r\n\r\n[Work plan]\r\nData=Report\r\nGroup=Work\r\n";
-
-// Window-relative points of controls: the top bar is 41 high, the left column 257 wide.
-const QPoint ExitButton(38, 20);
-const QPoint SaveButton(538, 62);
-const QPoint GroupField(360, 60);
-const QPoint TitleField(360, 92);
-const QPoint DeleteButton(101, 20);
-const QPoint Editor(420, 220);
-
-QString Xdotool(const QStringList& Args, int TimeoutMs = 10000) {
-    QProcess P;
-    P.start(QStringLiteral("xdotool"), Args);
-    if (!P.waitForFinished(TimeoutMs)) {
-        P.kill();
-        P.waitForFinished();
-        return QString();
-    }
-    return QString::fromUtf8(P.readAllStandardOutput()).trimmed();
-}
+    Jotling("Shopping list", "eggs,milk", "Home") + Jotling("Work plan", "Report", "Work");
 
 } // namespace
 
@@ -106,7 +93,7 @@ class TestExecutable : public QObject {
         ClickAt(Found.front(), GroupField);
         Xdotool({"type", "--delay", "20", "Typed"});
         ClickAt(Found.front(), SaveButton);
-        const QByteArray Saved = CrLfStore + "\r\n[Typed title]\r\nData=\r\nGroup=Typed\r\n";
+        const QByteArray Saved = CrLfStore + Jotling("Typed title", "", "Typed");
         QTRY_COMPARE(StoreBytes(), Saved); // on disk when Save returns
         ClickAt(Found.front(), ExitButton);
         QVERIFY(Program->waitForFinished(10000));
@@ -128,7 +115,7 @@ class TestExecutable : public QObject {
         ClickAt(Window, Editor);
         Xdotool({"type", "--delay", "20", "first text"});
         ClickAt(Window, SaveButton);
-        const QByteArray First = CrLfStore + "\r\n[Kept]\r\nData=\"first text\"\r\nGroup=G\r\n";
+        const QByteArray First = CrLfStore + Jotling("Kept", "\"first text\"", "G");
         QTRY_COMPARE(StoreBytes(), First);
         Program->kill();
         QVERIFY(Program->waitForFinished(10000));
@@ -151,7 +138,7 @@ class TestExecutable : public QObject {
         const QString Prompt = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Save a Jotling$"});
         QVERIFY(!Prompt.isEmpty());
         Xdotool({"key", "Return"}); // Yes is the default
-        const QByteArray Second = CrLfStore + "\r\n\r\n[Kept]\r\nData=\"second text\"\r\nGroup=G\r\n";
+        const QByteArray Second = CrLfStore + "\r\n" + Jotling("Kept", "\"second text\"", "G");
         QTRY_COMPARE(StoreBytes(), Second);
         Program->kill();
         QVERIFY(Program->waitForFinished(10000));
@@ -177,10 +164,10 @@ class TestExecutable : public QObject {
     void largeStoreIsOpenedWhole() {
         QByteArray Lf, CrLf;
         for (int I = 0; I < 6000; ++I) {
-            const QByteArray Jotling = "[Note " + QByteArray::number(I) + "]\nData=line " +
+            const QByteArray Section = "[Note " + QByteArray::number(I) + "]\nData=line " +
                                        QByteArray::number(I) + "\nGroup=G" + QByteArray::number(I % 7) + "\n";
-            Lf += "\n" + Jotling;
-            CrLf += "\r\n" + QByteArray(Jotling).replace("\n", "\r\n");
+            Lf += "\n" + Section;
+            CrLf += "\r\n" + QByteArray(Section).replace("\n", "\r\n");
         }
         QFile F(Store());
         QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -6,7 +6,8 @@
 #include "platform/qt/QtPrinter.h"
 #include "tests/fakes/FakeServices.h"
 #include "tests/fakes/XdgEmailStandIn.h"
-#include "tests/support/WindowFixture.h"
+#include "tests/support/PdfWords.h"
+#include "tests/support/WindowTest.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -82,30 +82,6 @@ struct TMailStandIn {
     }
 };
 
-struct TWord {
-    QString Text;
-    double XMin, XMax;
-};
-
-// The words of a PDF, page by page, with their left and right ends in points (pdftotext -bbox).
-QList<QList<TWord>> WordsOf(const QString& Pdf) {
-    QProcess P;
-    P.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Pdf, QStringLiteral("-")});
-    P.waitForFinished();
-    const QString Html = QString::fromUtf8(P.readAllStandardOutput());
-    static const QRegularExpression Tag(QString::fromLatin1(
-        R"re(<page |<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
-    QList<QList<TWord>> Pages;
-    for (auto It = Tag.globalMatch(Html); It.hasNext();) {
-        const auto M = It.next();
-        if (M.captured(0).startsWith(QStringLiteral("<page")))
-            Pages.append(QList<TWord>());
-        else if (!Pages.isEmpty())
-            Pages.back().append({M.captured(3), M.captured(1).toDouble(), M.captured(2).toDouble()});
-    }
-    return Pages;
-}
-
 QString Lines(int From, int To) {
     QStringList L;
     for (int I = From; I <= To; ++I)
@@ -115,28 +91,18 @@ QString Lines(int From, int To) {
 
 } // namespace
 
-class TestOutput : public QObject {
+class TestOutput : public TWindowTestOf<TFixture> {
     Q_OBJECT
 
   private:
-    std::unique_ptr<TFixture> m_f;
-
+    // Every test here starts on an empty store.
     TFixture& Fresh() {
-        m_f = std::make_unique<TFixture>();
-        m_f->Start();
-        return *m_f;
+        TFixture& F = TWindowTestOf::Fresh();
+        F.Start();
+        return F;
     }
 
   private slots:
-    void cleanup() {
-        if (!m_f) return;
-        const QString Problems = m_f->Dialogs.Problems();
-        const int UnexpectedSaves = m_f->Services.SaveDialog.Unexpected;
-        m_f.reset();
-        QVERIFY2(Problems.isEmpty(), qPrintable(Problems));
-        QCOMPARE(UnexpectedSaves, 0);
-    }
-
     void attachmentPath_data() {
         QTest::addColumn<QString>("Exe");
         QTest::addColumn<QString>("Attachment");
@@ -272,11 +238,11 @@ class TestOutput : public QObject {
         const QString Last = QStringLiteral("Grüße, naïve café");
         F.Put(Lines(1, 2 * PerPage - 1) + u'\n' + Last);
         F.Click("Button6");
-        const auto Pages = WordsOf(Pdf);
+        const auto Pages = PdfWords(Pdf);
         QCOMPARE(Pages.size(), 3);
-        auto Texts = [](const QList<TWord>& Words) {
+        auto Texts = [](const QList<TPdfWord>& Words) {
             QStringList Result;
-            for (const TWord& W : Words)
+            for (const TPdfWord& W : Words)
                 Result << W.Text;
             return Result;
         };

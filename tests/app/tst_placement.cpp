@@ -6,13 +6,18 @@
 #include "platform/qt/QtWindowPlacement.h"
 #include "registry/Registry.h"
 #include "tests/fakes/FakeServices.h"
+#include "tests/support/HiveText.h"
+#include "tests/support/Programs.h"
 #include "tests/support/UnderXvfb.h"
+#include "tests/support/WindowPoints.h"
+#include "tests/support/WindowTest.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -45,25 +50,6 @@ RECT RectOf(const QRect& R) {
     return {R.left(), R.top(), R.left() + R.width(), R.top() + R.height()};
 }
 
-QString Run(const QString& Program, const QStringList& Args) {
-    QProcess P;
-    P.start(Program, Args);
-    if (!P.waitForFinished(10000)) {
-        P.kill();
-        P.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(P.readAllStandardOutput()).trimmed();
-}
-
-QByteArray PlaceHive(const QByteArray& Value) {
-    QByteArray Line = "\"Placement\"=hex:";
-    for (qsizetype I = 0; I < Value.size(); ++I)
-        Line += (I ? "," : "") +
-                QByteArray::number(static_cast<unsigned char>(Value[I]), 16).rightJustified(2, '0');
-    return "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\QXV\\Place\\Zivevide 2]\n" + Line + "\n";
-}
-
 QByteArray RecordBytes(const WINDOWPLACEMENT& P) {
     const Platform::TWindowPlacementBytes B = Platform::EncodeWindowPlacement(P);
     return QByteArray(reinterpret_cast<const char*>(B.data()), static_cast<qsizetype>(B.size()));
@@ -82,24 +68,22 @@ std::optional<WINDOWPLACEMENT> StoredIn(Platform::THiveStore& Hives) {
 
 // The main window on a store file in a folder of its own, with the real hives (in that folder) and the
 // real placement service; the other services are fakes. It can be closed and started again.
-struct TFixture {
-    QTemporaryDir Dir;
-    TFakeServices Services;
+struct TFixture : TWindowFixture {
     Platform::TFileHiveStore Hives{Services.DiskFiles,
                                    Dir.filePath(QStringLiteral("config/zivevide")).toStdString()};
     Platform::TQtWindowPlacements Placements;
-    std::unique_ptr<TForm1> Form;
 
     TFixture() {
         Services.Hives = &Hives;
         Services.Placements = &Placements;
     }
+    // The window goes before the hives and the placement service it uses.
+    ~TFixture() override { Form.reset(); }
     // Starts the program's window; a window that opens minimised is not waited for.
     void Start() {
         TPlace::SharedPlacement() = {}; // a new program
         Services.Files.DataFolder = Dir.filePath(QStringLiteral("data")).toStdString();
-        Form = std::make_unique<TForm1>(Dir.filePath(QStringLiteral("zivevide")).toStdString(),
-                                        Services.Bundle());
+        Form = std::make_unique<TForm1>(Exe().toStdString(), Services.Bundle());
         Form->show();
         if (!Form->isMinimized()) QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
     }
@@ -109,25 +93,19 @@ struct TFixture {
         Form.reset();
     }
     void Store(const QByteArray& Value) {
-        QVERIFY(Hives.Save(HKEY_LOCAL_MACHINE, PlaceHive(Value).toStdString()).Ok);
+        QVERIFY(Hives.Save(HKEY_LOCAL_MACHINE, PlaceHive(HexValue("Placement", Value)).toStdString()).Ok);
     }
     std::optional<WINDOWPLACEMENT> Stored() { return StoredIn(Hives); }
 };
 
 } // namespace
 
-class TestPlacement : public QObject {
+class TestPlacement : public TWindowTestOf<TFixture> {
     Q_OBJECT
 
   private:
     QProcess m_windowManager;
     QTemporaryDir m_wmFolder;
-    std::unique_ptr<TFixture> m_f;
-
-    TFixture& Fresh() {
-        m_f = std::make_unique<TFixture>();
-        return *m_f;
-    }
 
   private slots:
     void initTestCase() {
@@ -145,13 +123,6 @@ class TestPlacement : public QObject {
     void cleanupTestCase() {
         m_windowManager.terminate();
         m_windowManager.waitForFinished(5000);
-    }
-
-    void cleanup() {
-        if (!m_f) return;
-        const QStringList Failures = m_f->Services.Dialogs.Failures();
-        m_f.reset();
-        QVERIFY2(Failures.isEmpty(), qPrintable(Failures.join(QLatin1Char('\n'))));
     }
 
     void placementOfAQtWindow_data() {
@@ -220,6 +191,50 @@ class TestPlacement : public QObject {
         Wanted.length = 40;
         QVERIFY(!Placement.SetWindowPlacement(Wanted));
         QCOMPARE(Window.geometry(), Normal);
+    }
+
+    // A rectangle is moved onto the screen it overlaps most (the first when none) and cut to its size.
+    void ontoScreens_data() {
+        QTest::addColumn<QRect>("Wanted");
+        QTest::addColumn<QRect>("Placed");
+        // Two screens side by side, their available areas.
+        QTest::newRow("inside the second") << QRect(1500, 100, 400, 300) << QRect(1500, 100, 400, 300);
+        QTest::newRow("mostly on the second") << QRect(1200, 100, 400, 300) << QRect(1280, 100, 400, 300);
+        QTest::newRow("far right") << QRect(100000, 100, 640, 480) << QRect(640, 100, 640, 480);
+        QTest::newRow("far left") << QRect(-50000, -50000, 640, 480) << QRect(0, 0, 640, 480);
+        QTest::newRow("enormous") << QRect(0, 0, 100000, 100000) << QRect(0, 0, 1280, 994);
+        QTest::newRow("below the second") << QRect(1300, 900, 400, 300) << QRect(1300, 668, 400, 300);
+    }
+    void ontoScreens() {
+        QFETCH(QRect, Wanted);
+        QFETCH(QRect, Placed);
+        QCOMPARE(Platform::OntoScreens(Wanted, {QRect(0, 0, 1280, 994), QRect(1280, 0, 1024, 968)}), Placed);
+        QCOMPARE(Platform::OntoScreens(Wanted, {}), Wanted);
+    }
+
+    // A placement stored far off the screen or larger than it puts the window on the screen, no larger
+    // than its available area.
+    void placementOffTheScreenComesOnIt_data() {
+        QTest::addColumn<QRect>("Stored");
+        QTest::newRow("far right") << QRect(100000, 100, 640, 480);
+        QTest::newRow("far left and up") << QRect(-50000, -50000, 640, 480);
+        QTest::newRow("enormous") << QRect(0, 0, 100000, 100000);
+    }
+    void placementOffTheScreenComesOnIt() {
+        QFETCH(QRect, Stored);
+        QWidget Window;
+        Window.setGeometry(100, 90, 500, 400);
+        Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window));
+        Platform::TQtWindowPlacement Placement(Window);
+        QVERIFY(Placement.SetWindowPlacement(
+            {WindowPlacementSize, 0, SW_SHOWNORMAL, {-1, -1}, {-1, -1}, RectOf(Stored)}));
+        const QRect Available = Window.screen()->availableGeometry();
+        QTRY_VERIFY2(Available.contains(Window.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                           .arg(Window.x())
+                                                                           .arg(Window.y())
+                                                                           .arg(Window.width())
+                                                                           .arg(Window.height())));
     }
 
     // Minimised from maximised, the window reports the rectangle it had before it was maximised and
@@ -356,7 +371,8 @@ class TestPlacement : public QObject {
         const QRect Normal(150, 120, 900, 600);
         const WINDOWPLACEMENT Placement{WindowPlacementSize, 0, SW_SHOWMAXIMIZED, {-1, -1}, {-1, -1},
                                         RectOf(Normal)};
-        QVERIFY(Hives.Save(HKEY_LOCAL_MACHINE, PlaceHive(RecordBytes(Placement)).toStdString()).Ok);
+        const QByteArray Hive = PlaceHive(HexValue("Placement", RecordBytes(Placement)));
+        QVERIFY(Hives.Save(HKEY_LOCAL_MACHINE, Hive.toStdString()).Ok);
 
         QProcess Program;
         QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
@@ -366,14 +382,14 @@ class TestPlacement : public QObject {
         Program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         Program.start(Exe, {});
         QVERIFY(Program.waitForStarted());
-        const QString Window =
-            Run(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--name", "^Zivevide 2$"})
-                .section(QLatin1Char('\n'), 0, 0);
+        const QString Window = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Zivevide 2$"})
+                                   .section(QLatin1Char('\n'), 0, 0);
         QVERIFY(!Window.isEmpty());
         QTRY_VERIFY(Run(QStringLiteral("xprop"), {"-id", Window, "_NET_WM_STATE"})
-                        .contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ")));
-        Run(QStringLiteral("xdotool"), {"mousemove", "--window", Window, "38", "20"}); // "EXIT"
-        Run(QStringLiteral("xdotool"), {"click", "1"});
+                        .contains("_NET_WM_STATE_MAXIMIZED_HORZ"));
+        const QPoint Exit = WindowPoint::ExitButton;
+        Xdotool({"mousemove", "--window", Window, QString::number(Exit.x()), QString::number(Exit.y())});
+        Xdotool({"click", "1"});
         QVERIFY(Program.waitForFinished(10000));
         QCOMPARE(Program.exitCode(), 0);
 

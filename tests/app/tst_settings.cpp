@@ -5,7 +5,8 @@
 #include "platform/qt/QtDialogs.h"
 #include "registry/Registry.h"
 #include "tests/fakes/FakeServices.h"
-#include "tests/support/WindowFixture.h"
+#include "tests/support/HiveText.h"
+#include "tests/support/WindowTest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFontDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -56,25 +56,6 @@ const char* const CourierSystemColour = "08 00 00 80  f0 ff ff ff  00 00 00 00  
 
 QByteArray Bytes(const char* Hex) {
     return QByteArray::fromHex(QByteArray(Hex).replace(' ', ""));
-}
-
-// A value line of a hive file holding Value as binary data.
-QByteArray HexValue(const QByteArray& Name, const QByteArray& Value) {
-    QByteArray Line = "\"" + Name + "\"=hex:";
-    for (qsizetype I = 0; I < Value.size(); ++I)
-        Line += (I ? "," : "") +
-                QByteArray::number(static_cast<unsigned char>(Value[I]), 16).rightJustified(2, '0');
-    return Line;
-}
-
-QByteArray Hive(const QByteArray& Root, const QByteArray& Key, const QByteArray& Line) {
-    return "REGEDIT4\n\n[" + Root + "\\" + Key + "]\n" + Line + "\n";
-}
-QByteArray FontHive(const QByteArray& Line) {
-    return Hive("HKEY_CURRENT_USER", "Software\\QXV\\Diziravu", Line);
-}
-QByteArray PlaceHive(const QByteArray& Line) {
-    return Hive("HKEY_LOCAL_MACHINE", "Software\\QXV\\Place\\Zivevide 2", Line);
 }
 
 // How a control shows its font: the parts a font record keeps.
@@ -136,30 +117,17 @@ const QString Designed = QStringLiteral("Arial 12px weight 400 #808080");
 
 } // namespace
 
-class TestSettings : public QObject {
+class TestSettings : public TWindowTestOf<TFixture> {
     Q_OBJECT
 
   private:
-    std::unique_ptr<TFixture> m_f;
-
-    TFixture& Fresh() {
-        m_f = std::make_unique<TFixture>();
-        return *m_f;
-    }
     void VerifyFollowers(const QString& Expected) {
         for (const char* Name : Followers)
-            QCOMPARE(m_f->Shown(Name), Expected);
-        QCOMPARE(Describe(m_f->Form->WindowFont(), m_f->Form->WindowFontColour()), Expected);
+            QCOMPARE(Current().Shown(Name), Expected);
+        QCOMPARE(Describe(Current().Form->WindowFont(), Current().Form->WindowFontColour()), Expected);
     }
 
   private slots:
-    void cleanup() {
-        if (!m_f) return;
-        const QString Problems = m_f->Dialogs.Problems();
-        m_f.reset();
-        QVERIFY2(Problems.isEmpty(), qPrintable(Problems));
-    }
-
     // No stored font: the designed one, and nothing is written by starting or closing.
     void firstStartKeepsTheDesignedFont() {
         TFixture& F = Fresh();
@@ -206,9 +174,9 @@ class TestSettings : public QObject {
         QTest::newRow("63 bytes") << FontHive(HexValue("Font", Times.left(63)));
         QTest::newRow("empty") << FontHive(HexValue("Font", {}));
         QTest::newRow("other value") << FontHive(HexValue("Fonts", Times));
-        QTest::newRow("other key") << Hive("HKEY_CURRENT_USER", "Software\\QXV", HexValue("Font", Times));
+        QTest::newRow("other key") << HiveText("HKEY_CURRENT_USER", "Software\\QXV", HexValue("Font", Times));
         QTest::newRow("machine hive")
-            << Hive("HKEY_LOCAL_MACHINE", "Software\\QXV\\Diziravu", HexValue("Font", Times));
+            << HiveText("HKEY_LOCAL_MACHINE", "Software\\QXV\\Diziravu", HexValue("Font", Times));
     }
 
     // Missing, short or misplaced values change nothing and show nothing.
@@ -218,10 +186,10 @@ class TestSettings : public QObject {
         F.Hives.Hives[HKEY_CURRENT_USER] = UserHive.toStdString();
         F.Start();
         VerifyFollowers(Designed);
-        QCOMPARE(F.Get<QLabel>("Label1")->text(), QStringLiteral("Currently holding 0 bits of information"));
+        QCOMPARE(F.Status(), WindowText::Holding(0, false));
     }
 
-    void wrongTypeFailsTheStart_data() {
+    void wrongTypeShowsItsBoxAndTheStartGoesOn_data() {
         QTest::addColumn<QByteArray>("UserHive");
         QTest::addColumn<QByteArray>("MachineHive");
         QTest::addColumn<QString>("Error");
@@ -243,8 +211,9 @@ class TestSettings : public QObject {
             << QStringLiteral("Times New Roman 19px weight 700 #800000");
     }
 
-    // The error reaches the error box at start-up and the rest of the start is skipped; the window opens.
-    void wrongTypeFailsTheStart() {
+    // The error reaches the error box at start-up; that setting counts as absent, and every other step
+    // of the start still runs: the status line, the tray icon, the placement.
+    void wrongTypeShowsItsBoxAndTheStartGoesOn() {
         QFETCH(QByteArray, UserHive);
         QFETCH(QByteArray, MachineHive);
         QFETCH(QString, Error);
@@ -256,8 +225,8 @@ class TestSettings : public QObject {
         F.Start();
         QVERIFY(F.Form->isVisible());
         VerifyFollowers(Font);
-        QCOMPARE(F.Get<QLabel>("Label1")->text(), QString());
-        QVERIFY(!F.Services.TrayIcon.Shown());
+        QCOMPARE(F.Status(), WindowText::Holding(0, false));
+        QVERIFY(F.Services.TrayIcon.Shown());
         QVERIFY(F.Services.FakePlacements.Window.Applied.empty());
     }
 

@@ -8,6 +8,8 @@
 #include "tests/fakes/FakeHiveStore.h"
 #include "tests/fakes/FakeWindowPlacement.h"
 #include "tests/registry/RegistryTestSupport.h"
+#include "tests/support/MessageOf.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,6 @@ namespace {
 
 using namespace Platform;
 using RegistryTest::HexBytes;
-using RegistryTest::MessageOf;
 
 const std::string kKeyLine = "[HKEY_LOCAL_MACHINE\\Software\\QXV\\Place\\Zivevide 2]";
 
@@ -186,7 +187,7 @@ TEST_F(PlaceTest, RegistryAndTitleMakeTheKeyPath) {
 }
 
 TEST_F(PlaceTest, FolderThatTakesNoWritingStoresNothingSilently) {
-    RegistryTest::TTempDir Dir;
+    TTempFolder Dir;
     const std::string Folder = Dir.File("zivevide");
     RegistryTest::TUnwritableFolder Locked(Folder, {});
     if (!Locked.Ready()) GTEST_SKIP() << "cannot make a read-only folder here";
@@ -198,15 +199,15 @@ TEST_F(PlaceTest, FolderThatTakesNoWritingStoresNothingSilently) {
 }
 
 TEST_F(PlaceTest, StoredInTheMachineHiveFile) {
-    RegistryTest::TTempDir Dir;
+    TTempFolder Dir;
     TFileHiveStore Store(Files, Dir.File("zivevide"));
     Window.Current = {44, 0, SW_SHOWNORMAL, {-1, -1}, {-1, -1}, {191, 140, 1063, 723}};
     TPlace(Window, Store, "Zivevide 2").SavePlacement();
-    EXPECT_EQ(RegistryTest::ReadBytes(Dir.File("zivevide/system.reg")),
+    EXPECT_EQ(ReadBytes(Dir.File("zivevide/system.reg")),
               "REGEDIT4\n\n" + kKeyLine +
                   "\n\"Placement\"=hex:2c,00,00,00,00,00,00,00,01,00,00,00,ff,ff,ff,ff,ff,ff,ff,ff,ff,\\\n"
                   "  ff,ff,ff,ff,ff,ff,ff,bf,00,00,00,8c,00,00,00,27,04,00,00,d3,02,00,00\n");
-    EXPECT_EQ(RegistryTest::FileMode(Dir.File("zivevide/system.reg")), 0600u);
+    EXPECT_EQ(FileMode(Dir.File("zivevide/system.reg")), 0600u);
 }
 
 } // namespace

@@ -78,7 +78,7 @@ TEST(ReadVersionInfo, OnlyAUsEnglishTableLeavesEveryFieldEmpty) {
 
 TEST(ReadVersionInfo, FilesWithoutAResourceLeaveTheRecordAlone) {
     TTempFolder Folder;
-    WriteText(Folder.File("updates.ini"), "[zivevide2]\r\nlatest_version=2.2.3.16\r\n");
+    WriteBytes(Folder.File("updates.ini"), "[zivevide2]\r\nlatest_version=2.2.3.16\r\n");
     Platform::TFileVersionResources Resources{TestLocale()};
     for (const std::string& Path :
          {Folder.File("updates.ini"), Folder.File("missing"), std::string("/proc/self/exe")}) {

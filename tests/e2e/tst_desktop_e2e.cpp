@@ -5,9 +5,12 @@
 // hive), from the captions of the windows it opens and from the clipboard; a screenshot of each step is
 // kept for a person to look at. The steps build on each other and run in order; after a failed step the
 // rest are skipped.
+#include "tests/support/Programs.h"
+#include "tests/support/ReferenceCipher.h"
+#include "tests/support/StoreText.h"
 #include "tests/support/UnderXvfb.h"
+#include "tests/support/WindowPoints.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -24,36 +27,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <array>
 #include <functional>
 #include <memory>
-#include <numeric>
 #include <optional>
 #include <unistd.h>
 
 namespace {
 
-// Window-relative points of the controls: the top bar is 41 high, the left column 257 wide, the bottom
-// bar 46 high in a client area of 864 x 549.
-const QPoint ExitButton(38, 20);
-const QPoint DeleteButton(101, 20);
-const QPoint CopyButton(289, 20);
-const QPoint FontButton(414, 20);
-const QPoint SearchButton(475, 20);
-const QPoint GroupField(360, 60);
-const QPoint TitleField(360, 92);
-const QPoint SaveButton(537, 61);
-const QPoint NewButton(537, 92);
-const QRect NewButtonFace(507 + 4, 80 + 4, 60 - 8, 25 - 8); // inside its frame
-const QPoint Editor(600, 300);
-const QPoint FirstTitle(100, 186); // the first row of the title list
-const QPoint WatchClipboard(30, 485);
-const QPoint Autosave(140, 485);
-const QPoint AllBox(215, 485);
-const QPoint SearchPhrase(90, 131);
-const QPoint StartSearch(209, 133);
-const QPoint EncryptButton(294, 523);
-const QPoint DecryptButton(357, 523);
+using namespace WindowPoint;
 
 constexpr int WindowTimeoutMs = 10000;
 constexpr int FileTimeoutMs = 5000;
@@ -63,37 +44,9 @@ const QStringList FirstLines = {"sift the flour", "add milk and eggs", "bake"};
 const QByteArray CapturedText = "Call Anna at noon\nbring the key";
 const QString BoldFamily = QStringLiteral("Liberation Sans"); // Debian's Arial, fonts-liberation2
 
-// One jotling as the program appends it to its store.
-QByteArray Jotling(const QByteArray& Title, const QByteArray& Data, const QByteArray& Group) {
-    return "\r\n[" + Title + "]\r\nData=" + Data + "\r\nGroup=" + Group + "\r\n";
-}
-
 const QByteArray FirstData = "\"sift the flour\",\"add milk and eggs\",bake";
 const QByteArray SecondJotling = Jotling("Post office", "\"send the parcel\"", "Errands");
 const QByteArray CaptureData = "\"Call Anna at noon\",\"bring the key\"";
-
-// RC4, written out here so that the program's cipher is checked against an independent one.
-QByteArray Rc4(const QByteArray& Key, const QByteArray& Data) {
-    std::array<quint8, 256> S;
-    std::iota(S.begin(), S.end(), 0);
-    for (int I = 0, J = 0; I < 256; ++I) {
-        J = (J + S[I] + static_cast<quint8>(Key[I % Key.size()])) & 255;
-        std::swap(S[I], S[J]);
-    }
-    QByteArray Out(Data.size(), Qt::Uninitialized);
-    for (qsizetype N = 0, I = 0, J = 0; N < Data.size(); ++N) {
-        I = (I + 1) & 255;
-        J = (J + S[I]) & 255;
-        std::swap(S[I], S[J]);
-        Out[N] = static_cast<char>(static_cast<quint8>(Data[N]) ^ S[(S[I] + S[J]) & 255]);
-    }
-    return Out;
-}
-
-// The encrypted note: "enc", then Base64 of RC4 keyed with the SHA-1 digest of the passphrase.
-QByteArray EncryptedNote(const QByteArray& Pass, const QByteArray& Text) {
-    return "enc" + Rc4(QCryptographicHash::hash(Pass, QCryptographicHash::Sha1), Text).toBase64();
-}
 
 // A jotling opened from the list fills the editor line by line, each line followed by a break, the last
 // one too: Encrypt takes that whole text, with CR LF breaks.
@@ -109,23 +62,6 @@ QString Printable(const QByteArray& Bytes) {
 QByteArray ReadAll(const QString& Path) {
     QFile F(Path);
     return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<missing>");
-}
-
-// Runs a program to its end and gives its standard output. A program that hangs is killed.
-QByteArray Run(const QString& Program, const QStringList& Args, int TimeoutMs = WindowTimeoutMs) {
-    QProcess P;
-    P.start(Program, Args);
-    P.closeWriteChannel();
-    if (!P.waitForFinished(TimeoutMs)) {
-        P.kill();
-        P.waitForFinished();
-        return QByteArray();
-    }
-    return P.readAllStandardOutput();
-}
-
-QString Xdotool(const QStringList& Args, int TimeoutMs = WindowTimeoutMs) {
-    return QString::fromUtf8(Run(QStringLiteral("xdotool"), Args, TimeoutMs)).trimmed();
 }
 
 // Leaves the test function when a helper it called has failed.
@@ -290,7 +226,7 @@ class TestDesktopE2e : public QObject {
         return WaitUntil([&] { return StoreBytes() == Expected; });
     }
     QByteArray Clipboard() const {
-        return Run(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"}, 3000);
+        return Run(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"}, {}, 3000);
     }
     // "Copy" and what the clipboard then holds, as another program reads it.
     bool CopyGives(const QByteArray& Expected, QByteArray& Seen) {

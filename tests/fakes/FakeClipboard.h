@@ -16,7 +16,7 @@ class TFakeClipboard final : public Platform::TClipboard {
     /// A format no text is offered as.
     static constexpr Platform::UINT CF_DIB = 8;
 
-    explicit TFakeClipboard(std::function<void()> OnChange = {}) : OnChange(std::move(OnChange)) {}
+    explicit TFakeClipboard(std::function<void()> OnEveryChange = {}) : OnChange(std::move(OnEveryChange)) {}
 
     /// Called inside every change of the contents.
     std::function<void()> OnChange;

@@ -14,9 +14,13 @@ class TFakeFiles final : public Platform::TFiles {
     std::map<std::string, std::string> Files;
     /// errno values the next operations of each kind fail with (0: they succeed).
     int FailCreate = 0, FailRead = 0, FailReplace = 0;
+    /// What CheckReplaceable answers (Error 0: every file may be replaced).
+    Platform::ReplaceCheck Refuse;
     /// The write of a replace fails (the disk fills up) instead of the file's creation.
     bool ReplaceFailsWhileWriting = false;
     int Replaces = 0;
+    /// How many of the replaces were documents the user writes.
+    int Documents = 0;
 
     Platform::FileKind KindOf(const std::string& Path) override {
         return Files.count(Path) ? Platform::FileKind::Regular : Platform::FileKind::Missing;
@@ -54,6 +58,12 @@ class TFakeFiles final : public Platform::TFiles {
         ++Replaces;
         return {};
     }
+    Platform::ReplaceResult WriteDocument(const std::string& Path,
+                                          const Platform::ChunkSource& Source) override {
+        ++Documents;
+        return ReplaceFile(Path, Source);
+    }
+    Platform::ReplaceCheck CheckReplaceable(const std::string&) override { return Refuse; }
     int RemoveLeftovers(const std::string&) override { return 0; }
     int CreateFolder(const std::string&) override { return 0; }
     int RemoveFile(const std::string& Path) override { return Files.erase(Path) ? 0 : ENOENT; }
@@ -81,6 +91,15 @@ class TFlakyFiles final : public Platform::TFiles {
         if (FailReplace && (FailOnly.empty() || FailOnly == Path))
             return {Platform::ReplaceResult::Outcome::WriteFailed, FailReplace};
         return m_real.ReplaceFile(Path, Source);
+    }
+    Platform::ReplaceResult WriteDocument(const std::string& Path,
+                                          const Platform::ChunkSource& Source) override {
+        if (FailReplace && (FailOnly.empty() || FailOnly == Path))
+            return {Platform::ReplaceResult::Outcome::WriteFailed, FailReplace};
+        return m_real.WriteDocument(Path, Source);
+    }
+    Platform::ReplaceCheck CheckReplaceable(const std::string& Path) override {
+        return m_real.CheckReplaceable(Path);
     }
     int RemoveLeftovers(const std::string& Path) override { return m_real.RemoveLeftovers(Path); }
     int CreateFolder(const std::string& Path) override { return m_real.CreateFolder(Path); }

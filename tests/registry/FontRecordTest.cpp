@@ -4,6 +4,7 @@
 
 #include "tests/fakes/FakeHiveStore.h"
 #include "tests/registry/RegistryTestSupport.h"
+#include "tests/support/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@ namespace {
 
 using namespace Platform;
 using RegistryTest::HexBytes;
-using RegistryTest::MessageOf;
 
 std::string AsString(const TFontRecordBytes& Bytes) {
     return std::string(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());

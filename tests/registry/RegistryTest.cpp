@@ -4,6 +4,7 @@
 
 #include "tests/fakes/FakeHiveStore.h"
 #include "tests/registry/RegistryTestSupport.h"
+#include "tests/support/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@ namespace {
 
 using namespace Platform;
 using RegistryTest::HexBytes;
-using RegistryTest::MessageOf;
 
 const std::string kUserHive = "REGEDIT4\n\n"
                               "[HKEY_CURRENT_USER\\Software\\QXV\\Diziravu]\n"

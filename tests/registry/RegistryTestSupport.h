@@ -1,14 +1,11 @@
-// Helpers for the tests of the registry and of the settings kept in it: a temporary folder, whole
-// files, byte strings written as hexadecimal, and a folder nothing can be written to.
+// Helpers for the tests of the registry and of the settings kept in it: the registry fixtures, byte
+// strings written as hexadecimal, and a folder nothing can be written to.
 #pragma once
 
-#include <cstddef>
+#include "tests/support/TempFolder.h"
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <sys/mount.h>
@@ -19,49 +16,9 @@
 
 namespace RegistryTest {
 
-class TTempDir {
-  public:
-    TTempDir() {
-        std::string Templ = (std::filesystem::temp_directory_path() / "zvreg-XXXXXX").string();
-        if (!::mkdtemp(Templ.data())) throw std::runtime_error("mkdtemp failed");
-        m_path = Templ;
-    }
-    ~TTempDir() {
-        std::error_code Ec;
-        std::filesystem::remove_all(m_path, Ec);
-    }
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& Name) const { return m_path + "/" + Name; }
-
-  private:
-    std::string m_path;
-};
-
-inline void WriteBytes(const std::string& Path, const std::string& Bytes) {
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    Out << Bytes;
-    if (!Out) throw std::runtime_error("cannot write " + Path);
-}
-
-inline std::string ReadBytes(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    if (!In) throw std::runtime_error("cannot read " + Path);
-    std::ostringstream S;
-    S << In.rdbuf();
-    return S.str();
-}
-
 inline std::string Fixture(const std::string& Name) {
     const char* Root = std::getenv("ZV_FIXTURES");
     return ReadBytes(std::string(Root ? Root : "tests/fixtures") + "/registry/" + Name);
-}
-
-inline unsigned FileMode(const std::string& Path) {
-    struct stat St {};
-    if (::stat(Path.c_str(), &St) != 0) return 0;
-    return St.st_mode & 07777;
 }
 
 /// Bytes from hexadecimal digit pairs; spaces are ignored ("80 00 ff").
@@ -77,16 +34,6 @@ inline std::string HexBytes(std::string_view Hex) {
         }
     }
     return Out;
-}
-
-/// The message of the exception Fn throws, or "" when it throws none.
-inline std::string MessageOf(const std::function<void()>& Fn) {
-    try {
-        Fn();
-    } catch (const std::exception& E) {
-        return E.what();
-    }
-    return {};
 }
 
 /// A folder that allows no writing while the object lives: read-only by its mode for an ordinary user,

@@ -32,7 +32,7 @@ TEST(FileCrypt, ElfHashOfThePassword) {
 }
 
 TEST(FileCrypt, StoreWithPasswordWritesTheKnownFileAndTheSameBytesAgain) {
-    TempDir Dir;
+    TTempFolder Dir;
     const std::string Path = Dir.File("s.ini");
     {
         TIniFile32 Store(Path, "secret", StoreTest::Files(), StoreTest::Locale());
@@ -51,7 +51,7 @@ TEST(FileCrypt, StoreWithPasswordWritesTheKnownFileAndTheSameBytesAgain) {
 }
 
 TEST(FileCrypt, WrongOrEmptyPasswordIsRefused) {
-    TempDir Dir;
+    TTempFolder Dir;
     std::filesystem::copy_file(Fixture(), Dir.File("s.ini"));
     for (const char* Password : {"", "Secret", "secret "}) {
         EXPECT_EQ(MessageOf([&] {
@@ -65,7 +65,7 @@ TEST(FileCrypt, WrongOrEmptyPasswordIsRefused) {
 }
 
 TEST(FileCrypt, PasswordWithoutLinesWritesAnEmptyPlainFile) {
-    TempDir Dir;
+    TTempFolder Dir;
     const std::string Path = Dir.File("s.ini");
     TIniFile32(Path, "secret", StoreTest::Files(), StoreTest::Locale()).Destroy();
     EXPECT_EQ(ReadBytes(Path), "");

@@ -3,9 +3,11 @@
 // keys hidden in headers, blank lines inside sections; then through random writes and erases.
 #include "tests/store/ReferenceStore.h"
 #include "tests/store/StoreTestSupport.h"
+#include "text/LocaleText.h"
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <random>
 
@@ -82,24 +84,46 @@ void ExpectSameAnswers(const TIniFile32& Fast, const ReferenceStore& Ref, const 
     }
 }
 
-// A store large enough that its keys are made on several threads gives the same answers.
-TEST(StoreAgainstReference, LargeGeneratedStore) {
-    std::mt19937 Rng(11);
-    TempDir Dir;
+// A generated store large enough that its keys are made on several threads, written to s.ini in Dir.
+ReferenceStore LargeStoreIn(const TTempFolder& Dir, unsigned Seed) {
+    std::mt19937 Rng(Seed);
     ReferenceStore Ref;
     while (Ref.Lines.size() < 14000) {
         TLineList More = GenerateLines(Rng);
         Ref.Lines.insert(Ref.Lines.end(), More.begin(), More.end());
     }
     WriteBytes(Dir.File("s.ini"), CrLf(Ref.Lines));
+    return Ref;
+}
+
+// A store large enough that its keys are made on several threads gives the same answers.
+TEST(StoreAgainstReference, LargeGeneratedStore) {
+    TTempFolder Dir;
+    ReferenceStore Ref = LargeStoreIn(Dir, 11);
     TIniFile32 Fast(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale());
     ExpectSameAnswers(Fast, Ref, "large store");
+}
+
+// The window takes a store opened on a thread of its own, with that thread's locale object: the store
+// then serves the taking thread alone, and its answers and writes are the same.
+TEST(StoreAgainstReference, StoreOpenedOnAnotherThreadServesTheOneThatTakesIt) {
+    TTempFolder Dir;
+    ReferenceStore Ref = LargeStoreIn(Dir, 13);
+    const Platform::TLocale OpeningLocale;
+    auto Opening = std::async(std::launch::async, [&] {
+        return std::make_unique<TIniFile32>(Dir.File("s.ini"), "", StoreTest::Files(), OpeningLocale);
+    });
+    const std::unique_ptr<TIniFile32> Store = Opening.get();
+    ExpectSameAnswers(*Store, Ref, "opened on another thread");
+    Store->WriteString("Taken", "Data", "here");
+    Ref.WriteString("Taken", "Data", "here");
+    ExpectSameAnswers(*Store, Ref, "written after the taking");
 }
 
 TEST(StoreAgainstReference, GeneratedStoresAndRandomChanges) {
     std::mt19937 Rng(7);
     for (int Round = 0; Round < 12; ++Round) {
-        TempDir Dir;
+        TTempFolder Dir;
         ReferenceStore Ref;
         Ref.Lines = GenerateLines(Rng);
         WriteBytes(Dir.File("s.ini"), CrLf(Ref.Lines));

@@ -8,7 +8,7 @@ namespace {
 using namespace StoreTest;
 
 TEST(Search, PhraseOptionsOverTitlesAndEncodedValues) {
-    TempDir Dir;
+    TTempFolder Dir;
     WriteBytes(Dir.File("s.ini"), "\r\n[Greeting]\r\nData=\"Hello world\",Second\r\nGroup=Work\r\n"
                                   "\r\n[Again]\r\nData=\"Hello world again\"\r\nGroup=Home\r\n"
                                   "\r\n[world peace]\r\nData=none\r\nGroup=Home\r\n"

@@ -24,7 +24,7 @@ class Sections : public ::testing::Test {
         Op(&L);
         return L;
     }
-    TempDir Dir;
+    TTempFolder Dir;
     int Changes = 0;
 };
 

@@ -42,7 +42,7 @@ const ReadCase kReadCases[] = {
 TEST(StoreFile, ReadsEveryBreakAndWritesCrLf) {
     for (const auto& C : kReadCases) {
         SCOPED_TRACE(C.Fixture);
-        TempDir Dir;
+        TTempFolder Dir;
         std::filesystem::copy_file(Fixture(C.Fixture), Dir.File("s.ini"));
         TIniFile32 Store(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale());
         EXPECT_EQ(Store.Lines().ToList(), C.Lines);
@@ -50,7 +50,7 @@ TEST(StoreFile, ReadsEveryBreakAndWritesCrLf) {
         EXPECT_EQ(ReadBytes(Dir.File("s.ini")), CrLf(C.Lines));
     }
     for (const char* Name : {"lf_only", "nul_inside"}) {
-        TempDir Dir;
+        TTempFolder Dir;
         std::filesystem::copy_file(Fixture(std::string(Name) + ".ini"), Dir.File("s.ini"));
         TIniFile32(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale()).Destroy();
         EXPECT_EQ(ReadBytes(Dir.File("s.ini")), ReadBytes(Fixture(std::string(Name) + ".expected.ini")));
@@ -67,7 +67,7 @@ TEST(StoreFile, LargeFileReadsTheSameAcrossPieces) {
         Text += std::string(Piece, 'd');
         Text += "\r";
         TLineList Expected{std::string(Piece - 1 - Shift, 'a'), "[b]", "Data=c", "", std::string(Piece, 'd')};
-        TempDir Dir;
+        TTempFolder Dir;
         WriteBytes(Dir.File("s.ini"), Text + std::string(1, '\0') + "after the end\r\n");
         TIniFile32 Store(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale());
         EXPECT_EQ(Store.Lines().ToList(), Expected) << "shift " << Shift;
@@ -76,10 +76,10 @@ TEST(StoreFile, LargeFileReadsTheSameAcrossPieces) {
 }
 
 TEST(StoreFile, MissingFileIsCreatedEmptyForItsOwnerOnly) {
-    TempDir Dir;
+    TTempFolder Dir;
     const std::string Path = Dir.File("new.ini");
     TIniFile32 Store(Path, "", StoreTest::Files(), StoreTest::Locale());
-    ASSERT_TRUE(Exists(Path));
+    ASSERT_TRUE(std::filesystem::exists(Path));
     EXPECT_EQ(ReadBytes(Path), "");
     EXPECT_EQ(FileMode(Path), 0600u);
     EXPECT_TRUE(Store.Lines().empty());
@@ -89,7 +89,7 @@ TEST(StoreFile, MissingFileIsCreatedEmptyForItsOwnerOnly) {
 
 // Values set in memory reach the file at the release, not before; OnChange runs once, after the write.
 TEST(StoreFile, WritesOnlyWhenReleasedAndThenNotifiesOnce) {
-    TempDir Dir;
+    TTempFolder Dir;
     const std::string Path = Dir.File("s.ini");
     WriteBytes(Path, "[Old]\r\nData=x\r\n");
     int Calls = 0;
@@ -117,7 +117,7 @@ TEST(StoreFile, WritesOnlyWhenReleasedAndThenNotifiesOnce) {
 }
 
 TEST(StoreFile, DestructorWritesWhenNotReleasedExplicitly) {
-    TempDir Dir;
+    TTempFolder Dir;
     {
         TIniFile32(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale())
             .WriteString("T", "Group", "G");
@@ -126,7 +126,7 @@ TEST(StoreFile, DestructorWritesWhenNotReleasedExplicitly) {
 }
 
 TEST(StoreFile, EncryptedLookingFileWithoutPasswordIsRefusedAndKept) {
-    TempDir Dir;
+    TTempFolder Dir;
     const std::string Path = Dir.File("s.ini");
     WriteBytes(Path, "encrypted shopping\r\n[a]\r\n");
     EXPECT_EQ(MessageOf([&] { TIniFile32 Store(Path, "", StoreTest::Files(), StoreTest::Locale()); }),
@@ -135,7 +135,8 @@ TEST(StoreFile, EncryptedLookingFileWithoutPasswordIsRefusedAndKept) {
 }
 
 TEST(StoreFile, CreateFailures) {
-    TempDir Dir;
+    TTempFolder Dir;
+    Dir.OpenToEveryone(); // the unprivileged child below works in it
     EXPECT_EQ(MessageOf([&] {
                   TIniFile32 S(Dir.File("no/such/folder/s.ini"), "", StoreTest::Files(), StoreTest::Locale());
               }),
@@ -182,7 +183,7 @@ void ExpectFailedEraseKeepsEverything(TIniFile32& Store, const std::string& Path
 }
 
 TEST(StoreFile, ReadOnlyFileIsNeverReplaced) {
-    TempDir Dir;
+    TTempFolder Dir;
     const std::string Path = Dir.File("s.ini");
     WriteBytes(Path, kStoreText);
     TIniFile32 Store(Path, "", StoreTest::Files(), StoreTest::Locale());
@@ -199,7 +200,7 @@ TEST(StoreFile, ReadOnlyFileIsNeverReplaced) {
 }
 
 TEST(StoreFile, FolderGoneOrReadOnly) {
-    TempDir Dir;
+    TTempFolder Dir;
     const std::string Folder = Dir.File("sub"), Path = Folder + "/s.ini";
     std::filesystem::create_directory(Folder);
     WriteBytes(Path, kStoreText);
@@ -224,7 +225,7 @@ TEST(StoreFile, FolderGoneOrReadOnly) {
 // A disk that fills up in the middle of a save: the error is "Stream write error", the old file is whole
 // and no temporary file is left behind. Once by a writer that fails after some bytes, once for real.
 TEST(StoreFile, FullDiskLeavesThePreviousFileWhole) {
-    TempDir Dir;
+    TTempFolder Dir;
     const std::string Path = Dir.File("s.ini");
     WriteBytes(Path, kStoreText);
     {
@@ -253,7 +254,7 @@ TEST(StoreFile, FullDiskLeavesThePreviousFileWhole) {
 
 // A value with line breaks keeps its key line whole: each break becomes one blank.
 TEST(StoreFile, LineBreaksInValuesNeverSplitALine) {
-    TempDir Dir;
+    TTempFolder Dir;
     const std::string Path = Dir.File("s.ini");
     {
         TIniFile32 Store(Path, "", StoreTest::Files(), StoreTest::Locale());
@@ -268,7 +269,7 @@ TEST(StoreFile, LineBreaksInValuesNeverSplitALine) {
 }
 
 TEST(StoreFile, ReplacedFileKeepsItsMode) {
-    TempDir Dir;
+    TTempFolder Dir;
     const std::string Path = Dir.File("s.ini");
     WriteBytes(Path, kStoreText);
     ::chmod(Path.c_str(), 0640);
@@ -280,7 +281,7 @@ TEST(StoreFile, ReplacedFileKeepsItsMode) {
 // A mode that cannot be given to the new file fails the save instead of quietly narrowing who may read
 // the store: the error names the file, and the old file and its mode stay.
 TEST(StoreFile, ModeThatCannotBeKeptFailsTheSave) {
-    TempDir Dir;
+    TTempFolder Dir;
     const std::string Path = Dir.File("s.ini");
     WriteBytes(Path, kStoreText);
     ::chmod(Path.c_str(), 0644);
@@ -302,7 +303,7 @@ namespace {
 // Anything but a regular file at the store's path (a named pipe, a link to a device) is refused at once
 // with a clear message: never read (a pipe would block the start), never written, never replaced.
 TEST(StoreFile, OnlyARegularFileIsAStore) {
-    TempDir Dir;
+    TTempFolder Dir;
     const std::string Pipe = Dir.File("pipe.ini"), DeviceLink = Dir.File("device.ini");
     ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
     ASSERT_EQ(::symlink("/dev/null", DeviceLink.c_str()), 0);
@@ -328,7 +329,7 @@ TEST(StoreFile, OnlyARegularFileIsAStore) {
 // A link whose target is missing is written through, at the start (the target is made) and later
 // (the target went away during the session): the link stays a link.
 TEST(StoreFile, DanglingLinksAreWrittenThrough) {
-    TempDir Dir;
+    TTempFolder Dir;
     const std::string Link = Dir.File("s.ini"), Target = Dir.File("real.ini");
     ASSERT_EQ(::symlink("real.ini", Link.c_str()), 0);
     TIniFile32 Store(Link, "", StoreTest::Files(), StoreTest::Locale());
@@ -345,7 +346,7 @@ TEST(StoreFile, DanglingLinksAreWrittenThrough) {
 // Kills during saves leave temporary files holding the whole store beside it; they are removed (only
 // they, also beside a link's target), while files that merely look alike stay.
 TEST(StoreFile, LeftoverTemporaryFilesAreRemoved) {
-    TempDir Dir;
+    TTempFolder Dir;
     const std::string Link = Dir.File("s.ini");
     ASSERT_EQ(::symlink("real.ini", Link.c_str()), 0);
     for (const char* Name : {".real.ini.tmp-a1B2c3", ".real.ini.tmp-XXXXXX", ".real.ini.tmp-short",
@@ -364,7 +365,7 @@ TEST(StoreFile, LeftoverTemporaryFilesAreRemoved) {
 // by SIGXFSZ half-way; the old file stays and no temporary file is left. Run in a child process, whose
 // limit does not reach the test runner.
 TEST(StoreFile, FileSizeLimitFailsTheSave) {
-    TempDir Dir;
+    TTempFolder Dir;
     const std::string Path = Dir.File("s.ini");
     WriteBytes(Path, kStoreText);
     int Pipe[2];

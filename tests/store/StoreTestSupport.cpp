@@ -2,19 +2,14 @@
 
 #include "platform/posix/FileIo.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fstream>
 #include <grp.h>
 #include <pwd.h>
-#include <sstream>
-#include <stdexcept>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace StoreTest {
 
@@ -28,57 +23,11 @@ const Platform::TLocale& Locale() {
     return Instance;
 }
 
-TempDir::TempDir() {
-    std::string Templ = (std::filesystem::temp_directory_path() / "zvstore-XXXXXX").string();
-    if (!::mkdtemp(Templ.data())) throw std::runtime_error("mkdtemp failed");
-    ::chmod(Templ.c_str(), 0777); // reachable for the unprivileged child of AsUnprivileged
-    m_path = Templ;
-}
-
-TempDir::~TempDir() {
-    std::error_code Ec;
-    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, Ec);
-    std::filesystem::remove_all(m_path, Ec);
-}
-
-void WriteBytes(const std::string& Path, const std::string& Bytes) {
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    Out << Bytes;
-    if (!Out) throw std::runtime_error("cannot write " + Path);
-}
-
-std::string ReadBytes(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream S;
-    S << In.rdbuf();
-    return S.str();
-}
-
-bool Exists(const std::string& Path) {
-    return std::filesystem::exists(Path);
-}
-
-unsigned FileMode(const std::string& Path) {
-    struct stat St {};
-    ::stat(Path.c_str(), &St);
-    return St.st_mode & 07777;
-}
-
 std::string CrLf(const TLineList& Lines) {
     std::string Text;
     for (const auto& L : Lines)
         Text += L + "\r\n";
     return Text;
-}
-
-std::string MessageOf(const std::function<void()>& Fn) {
-    try {
-        Fn();
-    } catch (const std::exception& E) {
-        return E.what();
-    }
-    return {};
 }
 
 std::string AsUnprivileged(const std::function<std::string()>& Fn) {
@@ -112,7 +61,7 @@ std::string AsUnprivileged(const std::function<std::string()>& Fn) {
 }
 
 bool CanMount() {
-    TempDir Dir;
+    TTempFolder Dir;
     if (::mount("tmpfs", Dir.Path().c_str(), "tmpfs", 0, "size=64k") != 0) return false;
     ::umount(Dir.Path().c_str());
     return true;

@@ -1,9 +1,12 @@
-// Helpers for the store tests: a temporary folder per test, whole-file reads and writes, running a
-// piece of code as an unprivileged user, and a tiny file system that fills up.
+// Helpers for the store tests: the services the store is handed, store text from lines, running a piece
+// of code as an unprivileged user, and a tiny file system that fills up. The temporary folders, whole
+// files and exception messages come from tests/support.
 #pragma once
 
 #include "platform/Files.h"
 #include "store/IniFiles32.h"
+#include "tests/support/MessageOf.h"
+#include "tests/support/TempFolder.h"
 #include "text/LocaleText.h"
 
 #include <functional>
@@ -15,29 +18,8 @@ namespace StoreTest {
 Platform::TFiles& Files();
 const Platform::TLocale& Locale();
 
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& Name) const { return m_path + "/" + Name; }
-
-  private:
-    std::string m_path;
-};
-
-void WriteBytes(const std::string& Path, const std::string& Bytes);
-std::string ReadBytes(const std::string& Path);
-bool Exists(const std::string& Path);
-unsigned FileMode(const std::string& Path);
-
 /// Joins lines with CR LF after each, as the store writes them.
 std::string CrLf(const TLineList& Lines);
-
-/// The message of the exception that Fn throws, or "" when it throws none.
-std::string MessageOf(const std::function<void()>& Fn);
 
 /// Runs Fn in a child process as the user "nobody" when this process is privileged (otherwise as we
 /// are) and returns what Fn returned. Paths Fn uses must be reachable for that user.

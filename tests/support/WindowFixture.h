@@ -1,5 +1,6 @@
 // A main window on a store file in a folder of its own, with the fake services, driven like a user: the
-// controls are found by their names. The window tests build their fixtures on it.
+// controls are found by their names. The window tests build their fixtures on it (and their test classes
+// on TWindowTestOf, tests/support/WindowTest.h).
 #pragma once
 
 #include "app/unit2.h"
@@ -8,6 +9,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -16,11 +18,38 @@
 
 #include <memory>
 
+// The texts of the window's questions and of its status line.
+namespace WindowText {
+
+inline const QString Modified = QStringLiteral("The jotling has been modified.  Do you want to save it?");
+inline const QString Replace = QStringLiteral("This will replace an existing Jotling Title.  Continue?");
+inline const QString NotSaved = QStringLiteral("This jotling hasn't been saved yet. Do you want to save it?");
+inline const QString SureDelete = QStringLiteral("Are you sure you want to delete?");
+inline const QString MustHave = QStringLiteral("Must have Group and Title!");
+
+/// The status line for a store of N sections: as the start shows it, or (Jotlings) as every change of
+/// the store shows it.
+inline QString Holding(int N, bool Jotlings) {
+    return Jotlings ? QStringLiteral("Currently holding %1 jotlings").arg(N)
+                    : QStringLiteral("Currently holding %1 bits of information").arg(N);
+}
+
+} // namespace WindowText
+
 struct TWindowFixture {
     QTemporaryDir Dir;
     TFakeServices Services;
     TScriptedDialogs& Dialogs = Services.Dialogs;
+    TFakeTrayIcon& Tray = Services.TrayIcon;
     std::unique_ptr<TForm1> Form;
+
+    /// No store file yet: the window's first start makes it.
+    TWindowFixture() = default;
+    /// A store file holding Store.
+    explicit TWindowFixture(const QByteArray& Store) { Write(Store); }
+    virtual ~TWindowFixture() = default;
+    TWindowFixture(const TWindowFixture&) = delete;
+    TWindowFixture& operator=(const TWindowFixture&) = delete;
 
     // The program's path: the store file and the data folder lie beside it.
     QString Exe() const { return Dir.filePath(QStringLiteral("zivevide")); }
@@ -78,4 +107,5 @@ struct TWindowFixture {
     QString Title() const { return Get<QLineEdit>("Edit1")->text(); }
     QString Group() const { return Get<QComboBox>("ComboBox2")->currentText(); }
     QString Memo() const { return Editor()->toPlainText(); }
+    QString Status() const { return Get<QLabel>("Label1")->text(); }
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 
 namespace {
 
@@ -81,6 +82,27 @@ TEST(LocaleText, ManyKeyHashesAtOnceAreTheHashesOneByOne) {
     for (std::size_t I = 0; I < Texts.size(); ++I) {
         ASSERT_EQ(Calls[I], 1) << I;
         ASSERT_EQ(Hashes[I], L().TextKeyHashIgnoreCase(Texts[I])) << I;
+    }
+}
+
+// A hash taker that throws, on the calling thread's share (the first texts) or on a helper's (the last),
+// stops the hashing: its exception reaches the caller after every thread has ended, and the program goes on.
+TEST(LocaleText, AnExceptionWhileHashingReachesTheCaller) {
+    const std::vector<std::string> Texts(10000, "note");
+    for (const std::size_t Failing : {std::size_t{0}, Texts.size() - 1}) {
+        std::atomic<std::size_t> Calls = 0;
+        try {
+            L().TextKeyHashesIgnoreCase(
+                Texts.size(), [&](std::size_t I) -> std::string_view { return Texts.at(I); },
+                [&](std::size_t I, std::size_t) {
+                    ++Calls;
+                    if (I == Failing) throw std::runtime_error("hash taker failed at " + std::to_string(I));
+                });
+            ADD_FAILURE() << "no exception for " << Failing;
+        } catch (const std::runtime_error& E) {
+            EXPECT_EQ(E.what(), "hash taker failed at " + std::to_string(Failing));
+        }
+        EXPECT_LE(Calls, Texts.size());
     }
 }
 

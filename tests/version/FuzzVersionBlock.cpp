@@ -1,8 +1,8 @@
 // Fuzz target for the version block reader: any bytes, taken as an executable file and as a version
 // block, must give answers that lie inside the buffer (text NUL-terminated there), and the sanitizers
-// watch every read. Built with Clang's -fsanitize=fuzzer it is a libFuzzer target; otherwise the main
-// below feeds it a PE file, ELF files and blocks with random bytes overwritten and random cuts, and
-// every test run includes it.
+// watch every read. Its fixed loop feeds it a version block, PE files and ELF files with random bytes
+// and words overwritten and random cuts.
+#include "tests/fuzz/FuzzTarget.h"
 #include "tests/version/VersionTestFiles.h"
 #include "text/LocaleText.h"
 #include "version/VersionBlock.h"
@@ -10,7 +10,6 @@
 
 #include <clocale>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -19,8 +18,9 @@
 
 namespace {
 
+// The locale of the environment, as the program runs in it.
 const Platform::TLocale& FuzzLocale() {
-    static const Platform::TLocale Locale;
+    static const Platform::TLocale Locale = (std::setlocale(LC_ALL, ""), Platform::TLocale());
     return Locale;
 }
 
@@ -57,16 +57,19 @@ void AskAll(std::vector<std::byte>& Buffer, const std::vector<std::string>& Path
         const void* Value = nullptr;
         std::uint32_t Length = 0;
         if (!Platform::QueryVersionValue(Buffer, Path, Value, Length, FuzzLocale())) {
-            if (Length != 0 || (Node && !Node->IsText)) std::abort();
+            if (Length != 0 || (Node && !Node->IsText))
+                FuzzFail("a refused query gave a length or missed a value");
             continue;
         }
         const auto* P = static_cast<const char*>(Value);
         const auto* Begin = reinterpret_cast<const char*>(Buffer.data());
-        if (!Node || P < Begin || Length > static_cast<std::size_t>(Begin + Buffer.size() - P)) std::abort();
+        if (!Node || P < Begin || Length > static_cast<std::size_t>(Begin + Buffer.size() - P))
+            FuzzFail("an answer lies outside the buffer");
         const std::string Bytes(P, Length);
-        if (!Node->IsText && (P != Begin + Node->Offset || Length != Node->Size)) std::abort();
+        if (!Node->IsText && (P != Begin + Node->Offset || Length != Node->Size))
+            FuzzFail("a binary answer is not the value's bytes");
         if (Node->IsText && Length > 0 && (Bytes.back() != '\0' || std::strlen(P) != Length - 1))
-            std::abort();
+            FuzzFail("a text answer is not NUL-terminated at its length");
     }
 }
 
@@ -81,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Bytes, std::size_t Siz
     if (!Block.empty()) {
         if (Block.size() < 6 || Block.size() != (std::to_integer<std::size_t>(Block[0]) |
                                                  std::to_integer<std::size_t>(Block[1]) << 8))
-            std::abort();
+            FuzzFail("the block found in a file is not a whole block");
         std::vector<std::byte> Buffer(Platform::VersionInfoBufferSize(Block.size()));
         std::memcpy(Buffer.data(), Block.data(), Block.size());
         AskAll(Buffer, PathsFor(Block));
@@ -95,33 +98,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Bytes, std::size_t Siz
     return 0;
 }
 
-#ifndef ZV_LIBFUZZER
-int main() {
-    std::setlocale(LC_ALL, "");
+namespace {
+
+// A version block, PE files and ELF files holding it, with one to four bytes or 16-bit words
+// overwritten (the words often sizes at the edges), and every fourth cut short.
+std::string MakeInput(std::mt19937& Random) {
     using namespace VersionTestFiles;
-    const std::vector<std::byte> Block = Platform::WriteVersionBlock(
-        Table("080904E4", {{"CompanyName", "QXV"}, {"FileVersion", "2.2.3.16"}, {"Comments", "Ünïcode ✓"}}));
-    const std::vector<std::vector<std::byte>> Seeds = {
-        Block, MakePe(Block, false).Bytes, MakePe(Block, true).Bytes, MakeElf(Block, true, false).Bytes,
-        MakeElf(Block, false, true, true).Bytes};
-    std::mt19937 Random(4243);
-    const std::uint16_t Interesting[] = {0, 1, 5, 6, 7, 8, 0x7FFF, 0x8000, 0xFFFF};
-    for (int Round = 0; Round < 20000; ++Round) {
-        std::vector<std::byte> Input = Seeds[Random() % Seeds.size()];
-        for (int Changes = 1 + Random() % 4; Changes > 0; --Changes) {
-            const std::size_t At = Random() % (Input.size() - 1);
-            if (Random() % 2) {
-                Input[At] = static_cast<std::byte>(Random());
-            } else {
-                const std::uint16_t Word =
-                    Random() % 2 ? Interesting[Random() % std::size(Interesting)] : Random();
-                Input[At] = static_cast<std::byte>(Word & 0xFF);
-                Input[At + 1] = static_cast<std::byte>(Word >> 8);
-            }
+    static const std::vector<std::vector<std::byte>> Seeds = [] {
+        FuzzLocale(); // the table's text is converted in the environment's locale
+        const std::vector<std::byte> Block = Platform::WriteVersionBlock(Table(
+            "080904E4", {{"CompanyName", "QXV"}, {"FileVersion", "2.2.3.16"}, {"Comments", "Ünïcode ✓"}}));
+        return std::vector<std::vector<std::byte>>{
+            Block, MakePe(Block, false).Bytes, MakePe(Block, true).Bytes, MakeElf(Block, true, false).Bytes,
+            MakeElf(Block, false, true, true).Bytes};
+    }();
+    static const std::uint16_t Interesting[] = {0, 1, 5, 6, 7, 8, 0x7FFF, 0x8000, 0xFFFF};
+    std::vector<std::byte> Input = Seeds[Random() % Seeds.size()];
+    for (int Changes = 1 + Random() % 4; Changes > 0; --Changes) {
+        const std::size_t At = Random() % (Input.size() - 1);
+        if (Random() % 2) {
+            Input[At] = static_cast<std::byte>(Random());
+        } else {
+            const std::uint16_t Word =
+                Random() % 2 ? Interesting[Random() % std::size(Interesting)] : Random();
+            Input[At] = static_cast<std::byte>(Word & 0xFF);
+            Input[At + 1] = static_cast<std::byte>(Word >> 8);
         }
-        if (Random() % 4 == 0) Input.resize(Random() % Input.size());
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(Input.data()), Input.size());
     }
-    return 0;
+    if (Random() % 4 == 0) Input.resize(Random() % Input.size());
+    return std::string(reinterpret_cast<const char*>(Input.data()), Input.size());
 }
-#endif
+
+} // namespace
+
+const TFuzzFixedLoop FuzzFixedLoop{4243, 20000, MakeInput};

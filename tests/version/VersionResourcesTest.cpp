@@ -30,8 +30,8 @@ std::string Fixture(const std::string& Name) {
     return std::string(ZV_VERSION_FIXTURES "/") + Name;
 }
 
-std::vector<std::byte> ReadBytes(const std::string& Path) {
-    const std::string Text = ReadText(Path);
+std::vector<std::byte> FileBytes(const std::string& Path) {
+    const std::string Text = ReadBytes(Path);
     const auto Bytes = std::as_bytes(std::span(Text));
     return {Bytes.begin(), Bytes.end()};
 }
@@ -99,7 +99,7 @@ const std::vector<std::pair<std::string, std::string>> ProgramTable = {
 };
 
 TEST(ProgramVersionBlock, IsTheBlockTheResourceCompilerMakesOfTheSameTable) {
-    EXPECT_EQ(ExtractFrom(ReadBytes(ZV_VERSION_PROBE)), ReadBytes(Fixture("zivevide_llvm_rc.block")));
+    EXPECT_EQ(ExtractFrom(FileBytes(ZV_VERSION_PROBE)), FileBytes(Fixture("zivevide_llvm_rc.block")));
 }
 
 TEST(ProgramVersionBlock, GivesTheEntriesTheFixedPartAndTheTranslation) {
@@ -202,9 +202,9 @@ TEST(VersionResources, ReadsADllALinkerMade) {
 
 TEST(VersionResources, FilesWithoutABlockHaveNone) {
     TTempFolder Folder;
-    WriteText(Folder.File("notes.txt"), "[zivevide2]\r\nlatest_version=2.2.3.16\r\n");
-    WriteText(Folder.File("empty"), "");
-    WriteText(Folder.File("mz.txt"), "MZ is not enough");
+    WriteBytes(Folder.File("notes.txt"), "[zivevide2]\r\nlatest_version=2.2.3.16\r\n");
+    WriteBytes(Folder.File("empty"), "");
+    WriteBytes(Folder.File("mz.txt"), "MZ is not enough");
     ASSERT_EQ(::mkfifo(Folder.File("fifo").c_str(), 0600), 0);
     std::vector<std::byte> NoVersion = MakePe(WriteVersionBlock(Table("080904E4", {})), false).Bytes;
     NoVersion[0x200 + 16] = std::byte{3}; // the only resource type is RT_ICON
@@ -253,7 +253,7 @@ TEST(VersionResources, PathsIgnoreLetterCaseAndExtraSeparators) {
 
 TEST(VersionResources, TextNeedsTheBufferGetFileVersionInfoFills) {
     TFileVersionResources Resources{TestLocale()};
-    std::vector<std::byte> Block = ReadBytes(Fixture("zivevide_llvm_rc.block")); // no room for 8-bit text
+    std::vector<std::byte> Block = FileBytes(Fixture("zivevide_llvm_rc.block")); // no room for 8-bit text
     EXPECT_EQ(TextOf(Resources, Block, Uk + "CompanyName"), std::nullopt);
     EXPECT_TRUE(Ask(Resources, Block, "\\VarFileInfo\\Translation", false));
 }
@@ -280,7 +280,7 @@ TEST(VersionResources, FilesCutShort) {
 // in a buffer with room for text: what is found lies inside, and text is a beginning of the real text.
 TEST(VersionResources, BlocksCutShort) {
     TFileVersionResources Resources{TestLocale()};
-    const std::vector<std::byte> Block = ReadBytes(Fixture("zivevide_llvm_rc.block"));
+    const std::vector<std::byte> Block = FileBytes(Fixture("zivevide_llvm_rc.block"));
     for (std::size_t Cut = 0; Cut <= Block.size(); ++Cut) {
         SCOPED_TRACE("cut at " + std::to_string(Cut));
         std::vector<std::byte> Alone(Block.begin(), Block.begin() + static_cast<std::ptrdiff_t>(Cut));
@@ -372,7 +372,7 @@ void PrintTo(const TMalformed& Case, std::ostream* Out) {
 class MalformedBlock : public testing::TestWithParam<TMalformed> {};
 
 TEST_P(MalformedBlock, FindsOnlyWhatIsWellFormed) {
-    std::vector<std::byte> Block = ReadBytes(Fixture("zivevide_llvm_rc.block"));
+    std::vector<std::byte> Block = FileBytes(Fixture("zivevide_llvm_rc.block"));
     GetParam().Break(Block);
     std::vector<std::byte> Buffer(VersionInfoBufferSize(Block.size()));
     std::copy(Block.begin(), Block.end(), Buffer.begin());

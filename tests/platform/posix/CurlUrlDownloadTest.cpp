@@ -70,12 +70,12 @@ class ServerAnswer : public testing::TestWithParam<TAnswerCase> {};
 TEST_P(ServerAnswer, GivesItsResultAndReplacesTheFileOnlyOnSuccess) {
     TTempFolder Folder;
     const std::string Target = Folder.File("updates.ini");
-    WriteText(Target, "old copy");
+    WriteBytes(Target, "old copy");
     TLoopbackHttpServer Server([Response = GetParam().Response](const std::string&) { return Response; });
 
     TCurlUrlDownload Download(QuickOptions());
     EXPECT_EQ(Download.URLDownloadToFile(Server.Url("/updates.ini"), Target), GetParam().Result);
-    EXPECT_EQ(ReadText(Target), GetParam().Content.value_or("old copy"));
+    EXPECT_EQ(ReadBytes(Target), GetParam().Content.value_or("old copy"));
     EXPECT_EQ(Folder.Names(), std::vector<std::string>{"updates.ini"}); // no temporary file left
     EXPECT_EQ(Server.RequestLines(), std::vector<std::string>{"GET /updates.ini HTTP/1.1"});
 }
@@ -89,7 +89,7 @@ TEST(CurlUrlDownload, CreatesTheFileWhenMissing) {
         [](const std::string&) { return TLoopbackHttpServer::Response("200 OK", "new"); });
     EXPECT_EQ(TCurlUrlDownload(QuickOptions()).URLDownloadToFile(Server.Url("/u"), Folder.File("u.ini")),
               DownloadResult::Ok);
-    EXPECT_EQ(ReadText(Folder.File("u.ini")), "new");
+    EXPECT_EQ(ReadBytes(Folder.File("u.ini")), "new");
 }
 
 TEST(CurlUrlDownload, RefusedConnectionCannotConnect) {
@@ -106,7 +106,7 @@ TEST(CurlUrlDownload, RefusedConnectionCannotConnect) {
 // A folder that takes no file, and a target marked read-only: the download is kept from the disk.
 TEST(CurlUrlDownload, TargetThatCannotBeWrittenCannotSave) {
     TTempFolder Folder;
-    WriteText(Folder.File("read-only.ini"), "old copy");
+    WriteBytes(Folder.File("read-only.ini"), "old copy");
     ::chmod(Folder.File("read-only.ini").c_str(), 0444);
     TLoopbackHttpServer Server(
         [](const std::string&) { return TLoopbackHttpServer::Response("200 OK", "new"); });
@@ -115,7 +115,7 @@ TEST(CurlUrlDownload, TargetThatCannotBeWrittenCannotSave) {
               DownloadResult::CannotSave);
     EXPECT_EQ(Download.URLDownloadToFile(Server.Url("/updates.ini"), Folder.File("read-only.ini")),
               DownloadResult::CannotSave);
-    EXPECT_EQ(ReadText(Folder.File("read-only.ini")), "old copy");
+    EXPECT_EQ(ReadBytes(Folder.File("read-only.ini")), "old copy");
     EXPECT_EQ(Folder.Names(), std::vector<std::string>{"read-only.ini"});
 }
 
@@ -129,7 +129,7 @@ TEST(CurlUrlDownload, FollowsARedirect) {
     EXPECT_EQ(
         TCurlUrlDownload(QuickOptions()).URLDownloadToFile(Server.Url("/updates.ini"), Folder.File("u.ini")),
         DownloadResult::Ok);
-    EXPECT_EQ(ReadText(Folder.File("u.ini")), "moved here");
+    EXPECT_EQ(ReadBytes(Folder.File("u.ini")), "moved here");
     EXPECT_EQ(Server.RequestLines(),
               (std::vector<std::string>{"GET /updates.ini HTTP/1.1", "GET /releases/updates.ini HTTP/1.1"}));
 }
@@ -151,7 +151,7 @@ TEST(CurlUrlDownload, EndlessRedirectsStop) {
 // redirect to one.
 TEST(CurlUrlDownload, OnlyHttpAndHttps) {
     TTempFolder Folder;
-    WriteText(Folder.File("secret"), "local");
+    WriteBytes(Folder.File("secret"), "local");
     TCurlUrlDownload Download(QuickOptions());
     EXPECT_EQ(Download.URLDownloadToFile("file://" + Folder.File("secret"), Folder.File("u.ini")),
               DownloadResult::UnknownProtocol);

@@ -7,6 +7,8 @@
 
 #include "tests/fakes/FakeFiles.h"
 #include "tests/registry/RegistryTestSupport.h"
+#include "tests/support/MessageOf.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +73,7 @@ TEST(FileHiveStore, EachRootHasItsFile) {
 }
 
 TEST(FileHiveStore, FirstSaveMakesAPrivateFolderAndFile) {
-    TTempDir Dir;
+    TTempFolder Dir;
     const std::string Folder = Dir.File("config/zivevide");
     TFileHiveStore Store(Files, Folder);
     EXPECT_EQ(Store.Load(HKEY_LOCAL_MACHINE).State, THiveText::TState::Missing);
@@ -95,7 +97,7 @@ TEST(FileHiveStore, FirstSaveMakesAPrivateFolderAndFile) {
 }
 
 TEST(FileHiveStore, ReplacedHiveKeepsItsMode) {
-    TTempDir Dir;
+    TTempFolder Dir;
     WriteBytes(Dir.File("user.reg"), "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n");
     ::chmod(Dir.File("user.reg").c_str(), 0640);
     TFileHiveStore Store(Files, Dir.Path());
@@ -105,7 +107,7 @@ TEST(FileHiveStore, ReplacedHiveKeepsItsMode) {
 }
 
 TEST(FileHiveStore, HandEditedHiveKeepsEverythingItHolds) {
-    TTempDir Dir;
+    TTempFolder Dir;
     WriteBytes(Dir.File("user.reg"), Fixture("hand_edited.reg"));
     TFileHiveStore Store(Files, Dir.Path());
     TRegistry Reg(Store);
@@ -127,7 +129,7 @@ TEST(FileHiveStore, HandEditedHiveKeepsEverythingItHolds) {
 }
 
 TEST(FileHiveStore, UnparsableHiveIsNeverReplaced) {
-    TTempDir Dir;
+    TTempFolder Dir;
     const std::string Damaged = Fixture("hand_edited.reg") + "\"Broken\"=hex:1,2,3,\\\r\n";
     WriteBytes(Dir.File("user.reg"), Damaged);
     TFileHiveStore Store(Files, Dir.Path());
@@ -141,7 +143,7 @@ TEST(FileHiveStore, UnparsableHiveIsNeverReplaced) {
 }
 
 TEST(FileHiveStore, FolderThatTakesNoWritingOpensNoKey) {
-    TTempDir Dir;
+    TTempFolder Dir;
     const std::string Hive = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\QXV\\Place\\Zivevide 2]\n"
                              "\"Placement\"=hex:2c,00,00,00\n";
     TUnwritableFolder Folder(Dir.File("zivevide"), {{"system.reg", Hive}});
@@ -159,7 +161,7 @@ TEST(FileHiveStore, FolderThatTakesNoWritingOpensNoKey) {
 }
 
 TEST(FileHiveStore, FolderBelowAFileTakesNoWriting) {
-    TTempDir Dir;
+    TTempFolder Dir;
     WriteBytes(Dir.File("plain"), "");
     TFileHiveStore Store(Files, Dir.File("plain/zivevide"));
     EXPECT_FALSE(Store.CheckWritable(HKEY_CURRENT_USER).Ok);
@@ -170,7 +172,7 @@ TEST(FileHiveStore, FolderBelowAFileTakesNoWriting) {
 }
 
 TEST(FileHiveStore, ReadOnlyHiveFileIsNotReplaced) {
-    TTempDir Dir;
+    TTempFolder Dir;
     WriteBytes(Dir.File("user.reg"), "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n");
     ::chmod(Dir.File("user.reg").c_str(), 0400);
     TFileHiveStore Store(Files, Dir.Path());
@@ -180,7 +182,7 @@ TEST(FileHiveStore, ReadOnlyHiveFileIsNotReplaced) {
 }
 
 TEST(FileHiveStore, FullDiskFailsTheWriteAndKeepsTheHive) {
-    TTempDir Dir;
+    TTempFolder Dir;
     const std::string Folder = Dir.File("zivevide");
     std::filesystem::create_directory(Folder);
     if (::mount("tmpfs", Folder.c_str(), "tmpfs", 0, "size=8k") != 0) GTEST_SKIP() << "cannot mount here";
@@ -204,7 +206,7 @@ TEST(FileHiveStore, FullDiskFailsTheWriteAndKeepsTheHive) {
 // The hives are read and written through the files service: a replace that fails there fails the value's
 // write, and the hive the service holds stays as it was.
 TEST(FileHiveStore, ReadsAndWritesThroughTheFilesService) {
-    TTempDir Dir;
+    TTempFolder Dir;
     TFakeFiles Fake;
     const std::string Hive = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\QXV\\Diziravu]\n";
     Fake.Files[Dir.File("user.reg")] = Hive;
@@ -219,6 +221,21 @@ TEST(FileHiveStore, ReadsAndWritesThroughTheFilesService) {
     Reg.WriteBinaryData("Font", "\x01", 1);
     EXPECT_EQ(Fake.Files[Dir.File("user.reg")], Hive + "\"Font\"=hex:01\n");
     EXPECT_FALSE(std::filesystem::exists(Dir.File("user.reg"))); // nothing reached the disk
+}
+
+// Whether a hive may be written is asked of the files service too: what it refuses is refused, naming
+// the path it gave, and no key opens.
+TEST(FileHiveStore, WritabilityIsTheFilesServicesAnswer) {
+    TFakeFiles Fake;
+    TFileHiveStore Store(Fake, "/hives");
+    Fake.Files["/hives/user.reg"] = "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n";
+    EXPECT_TRUE(Store.CheckWritable(HKEY_CURRENT_USER).Ok);
+    Fake.Refuse = {EROFS, "/hives"};
+    const THiveResult Refused = Store.CheckWritable(HKEY_CURRENT_USER);
+    EXPECT_FALSE(Refused.Ok);
+    EXPECT_EQ(Refused.Message, "Cannot write \"/hives\". " + SystemErrorText(EROFS));
+    TRegistry Reg(Store);
+    EXPECT_FALSE(Reg.OpenKey("K", false));
 }
 
 } // namespace

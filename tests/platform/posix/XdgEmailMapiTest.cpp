@@ -2,6 +2,7 @@
 // stand-in that records what it got.
 #include "platform/posix/XdgEmailMapi.h"
 #include "tests/fakes/XdgEmailStandIn.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
 class XdgEmailRun : public testing::Test {
   protected:
     void SetUp() override {
-        char Template[] = "/tmp/zv-mapi-XXXXXX";
-        ASSERT_NE(::mkdtemp(Template), nullptr);
-        m_dir = Template;
         m_standIn = WriteXdgEmailStandIn(m_dir);
         m_log = m_dir + "/args";
         ::setenv("ZV_MAIL_LOG", m_log.c_str(), 1);
@@ -88,12 +86,13 @@ class XdgEmailRun : public testing::Test {
     void TearDown() override {
         ::setenv("PATH", m_oldPath.c_str(), 1);
         ::unsetenv("ZV_MAIL_EXIT");
-        std::filesystem::remove_all(m_dir);
     }
     Args Recorded() const { return ReadXdgEmailLog(m_log); }
     bool Ran() const { return std::filesystem::exists(m_log); }
 
-    std::string m_dir, m_standIn, m_log, m_oldPath;
+    TTempFolder m_folder;
+    const std::string m_dir = m_folder.Path();
+    std::string m_standIn, m_log, m_oldPath;
 };
 
 // Nothing in a note is read by a shell on the way: quotes, command substitution, separators, line

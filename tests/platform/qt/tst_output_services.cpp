@@ -3,6 +3,8 @@
 #include "base/Exception.h"
 #include "platform/qt/QtPrinter.h"
 #include "platform/qt/QtSaveDialog.h"
+#include "tests/support/ModalDialog.h"
+#include "tests/support/PdfWords.h"
 
 #include <QApplication>
 #include <QFile>
@@ -10,58 +12,17 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <cmath>
-#include <functional>
 
 namespace {
 
 // Qt prints to PDF at 1200 dots per inch in high resolution; PDF positions are in points (1/72 inch).
 constexpr double DotsPerPoint = 1200.0 / 72.0;
-
-struct TWord {
-    QString Text;
-    double XMin, YMin, XMax, YMax;
-};
-
-// The words of a PDF with their boxes in points, page by page.
-QList<QList<TWord>> WordsOf(const QString& Pdf) {
-    QProcess P;
-    P.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), Pdf, QStringLiteral("-")});
-    P.waitForFinished();
-    const QString Html = QString::fromUtf8(P.readAllStandardOutput());
-    QList<QList<TWord>> Pages;
-    static const QRegularExpression Tag(QString::fromLatin1(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-    for (auto It = Tag.globalMatch(Html); It.hasNext();) {
-        const auto M = It.next();
-        if (M.captured(0).startsWith(QStringLiteral("<page"))) {
-            Pages.append(QList<TWord>());
-        } else if (!Pages.isEmpty()) {
-            Pages.back().append({M.captured(5), M.captured(1).toDouble(), M.captured(2).toDouble(),
-                                 M.captured(3).toDouble(), M.captured(4).toDouble()});
-        }
-    }
-    return Pages;
-}
-
-// Runs Act on the modal dialog once it is shown.
-void WhenModal(std::function<void(QWidget*)> Act) {
-    QTimer::singleShot(0, [Act = std::move(Act)] {
-        QWidget* Modal = nullptr;
-        if (!QTest::qWaitFor([&Modal] { return (Modal = QApplication::activeModalWidget()) != nullptr; },
-                             5000))
-            return;
-        Act(Modal);
-    });
-}
 
 } // namespace
 
@@ -124,10 +85,10 @@ class TestOutputServices : public QObject {
         Printer.EndDoc();
         QCOMPARE(Printer.PageNumber(), 0);
 
-        const auto Pages = WordsOf(Pdf);
+        const auto Pages = PdfWords(Pdf);
         QCOMPARE(Pages.size(), 2);
         QCOMPARE(Pages[0].size(), 3);
-        const TWord &Alpha = Pages[0][0], &Beta = Pages[0][1], &Right = Pages[0][2];
+        const TPdfWord &Alpha = Pages[0][0], &Beta = Pages[0][1], &Right = Pages[0][2];
         QCOMPARE(Alpha.Text, QStringLiteral("Alpha"));
         QCOMPARE(Beta.Text, QStringLiteral("Beta"));
         QCOMPARE(Pages[1].size(), 1);

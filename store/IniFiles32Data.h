@@ -1,0 +1,110 @@
+// The inside of the note store, shared by its files (IniFiles32.cpp: lines, file, sections;
+// IniFiles32Index.cpp: the header index and the key hashes). Private to the store: nothing outside store/
+// includes it.
+#pragma once
+
+#include "store/BigBlocks.h"
+#include "store/IniFiles32.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace StoreLines {
+
+inline bool IsCtl(char C) {
+    return static_cast<unsigned char>(C) <= 32;
+}
+
+inline std::string_view Trim(std::string_view S) {
+    std::size_t B = 0, E = S.size();
+    while (B < E && IsCtl(S[B]))
+        ++B;
+    while (E > B && IsCtl(S[E - 1]))
+        --E;
+    return S.substr(B, E - B);
+}
+
+// Control characters that the collation passes over entirely: a line may hide them around its brackets
+// and still equal a header.
+inline bool IsIgnorableAscii(char C) {
+    auto U = static_cast<unsigned char>(C);
+    return (U >= 1 && U <= 8) || (U >= 14 && U <= 31) || U == 127;
+}
+
+// Whether a line could equal "[" + name + "]" under the lookup comparison: outside its ignorable
+// control characters it must start with "[" and end with "]", or with a non-ASCII character that might
+// collate as one. Every other line is left out of the lookup index without asking the collator.
+inline bool MayEqualBracketed(std::string_view Line) {
+    std::size_t B = 0, E = Line.size();
+    while (B < E && IsIgnorableAscii(Line[B]))
+        ++B;
+    while (E > B && IsIgnorableAscii(Line[E - 1]))
+        --E;
+    if (B == E) return false;
+    auto First = static_cast<unsigned char>(Line[B]), Last = static_cast<unsigned char>(Line[E - 1]);
+    return (First == '[' || First >= 0x80) && (Last == ']' || Last >= 0x80);
+}
+
+// The name a header line lists: trimmed, first and last character removed, trimmed again.
+inline std::string_view ListedName(std::string_view Line) {
+    std::string_view T = Trim(Line);
+    return T.size() < 2 ? std::string_view{} : Trim(T.substr(1, T.size() - 2));
+}
+
+// A header written exactly as "[" + name + "]": its own line is the probe that finds it.
+inline bool IsExactHeader(std::string_view Line) {
+    return Line.size() >= 2 && Line.front() == '[' && Line.back() == ']' &&
+           (Line.size() == 2 || (!IsCtl(Line[1]) && !IsCtl(Line[Line.size() - 2])));
+}
+
+} // namespace StoreLines
+
+struct TIniFile32::THeader {
+    std::size_t Pos;
+    // The position IndexOfSection finds for the name this header lists (npos: none); kept while
+    // Resolved holds.
+    std::size_t Found;
+    // The name it lists, in Names: the names lie together in file order, so that listing them reads
+    // one short run of memory instead of visiting every header line.
+    std::size_t NameOffset, NameSize;
+};
+
+struct TIniFile32::TCandidate {
+    std::size_t Pos;
+    // The hash of its line's collation key. Lines whose hashes meet are compared then, so no key is
+    // kept: the keys took more memory than the names, and writing them was a good part of opening.
+    std::size_t Hash;
+};
+
+struct TStoreData {
+    struct TRef {
+        const char* Data;
+        std::size_t Size;
+    };
+    // The lines: views into the bytes they were read from, or into the lines set since (a deque never
+    // moves its elements).
+    Platform::BigVector<TRef> Refs;
+    Platform::TextBuffer FileText;
+    std::deque<std::string> Written;
+
+    // Index: all header lines, ascending; the lines that a section lookup can match (those whose ends
+    // could collate as "[" and "]"), ascending, each with the hash of its collation key; the first of
+    // them for every key; and whether each header's Found is current.
+    Platform::BigVector<TIniFile32::THeader> Headers;
+    Platform::BigVector<TIniFile32::TCandidate> Candidates;
+    Platform::BigString Names;
+    // Open-addressing table over the candidates' keys: 0 for an empty slot, else the index + 1 of the
+    // first candidate with that key.
+    Platform::BigVector<std::uint32_t> KeyTable;
+    bool Resolved = false;
+    // Headers whose listed name matched no line when last resolved.
+    std::size_t Unresolved = 0;
+    // While a file is read, candidates are taken without their key hashes, which are made all at once
+    // when the reading is done (on every processor: they are most of the time a large store takes to
+    // open).
+    bool DeferKeys = false;
+
+    std::string_view Line(std::size_t I) const { return {Refs[I].Data, Refs[I].Size}; }
+};

@@ -1,0 +1,226 @@
+// The main window's start and its end, driven like a user (offscreen, controls found by their names,
+// dialogs scripted): where the store lies, a store that cannot be opened, the services the window is
+// handed, and the store written at close and at the end of the session.
+#include "tests/support/StoreText.h"
+#include "tests/support/WindowTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cerrno>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace WindowText;
+
+class TestStartUp : public TWindowTestOf<TWindowFixture> {
+    Q_OBJECT
+
+  private slots:
+    void storePath_data() {
+        QTest::addColumn<QString>("Exe");
+        QTest::addColumn<QString>("Store");
+        QTest::newRow("extension replaced") << "/opt/tools/notes.exe"
+                                            << "/opt/tools/notes.ini";
+        QTest::newRow("no extension") << "/opt/tools/zivevide"
+                                      << "/opt/tools/zivevide.ini";
+        QTest::newRow("dot in a folder only") << "/opt/z.d/zivevide"
+                                              << "/opt/z.d/zivevide.ini";
+        QTest::newRow("last extension only") << "/opt/z/notes.tar.gz"
+                                             << "/opt/z/notes.tar.ini";
+    }
+    void storePath() {
+        QFETCH(QString, Exe);
+        QFETCH(QString, Store);
+        QCOMPARE(QString::fromStdString(StorePathOf(Exe.toStdString())), Store);
+    }
+
+    // Services that cannot be set up leave the window working, and the log says what is missing.
+    void serviceFailuresAreLogged() {
+        TWindowFixture& F = Fresh(ThreeInTwo);
+        F.Services.Instance.ListenFails = "Address in use";
+        F.Services.SessionEnd.InstallFails = "no signal pipe";
+        F.Start();
+        QCOMPARE(F.Services.Log.Lines,
+                 (std::vector<std::string>{
+                     "A second start cannot bring this window forward: Address in use",
+                     "The end of the session cannot be caught, so close the program before logging out: "
+                     "no signal pipe"}));
+        QCOMPARE(F.Items("ListBox2"), (QStringList{"Home", "Work"}));
+    }
+
+    void servicesReachTheWindow() {
+        TWindowFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        QVERIFY(F.Services.Instance.Listening && F.Services.SessionEnd.Installed);
+        QVERIFY(F.Services.Log.Lines.empty());
+        F.Form->hide();
+        F.Services.Instance.RequestShow();
+        QVERIFY(F.Form->isVisible());
+        // The end of the session asks nothing, even with unsaved edits, and writes the store.
+        QSignalSpy Closed(F.Form.get(), &TForm1::Closed);
+        F.Type("Memo1", QStringLiteral("unsaved"));
+        F.Services.SessionEnd.End();
+        QCOMPARE(Closed.count(), 1);
+        QCOMPARE(F.StoreBytes(), ThreeInTwo);
+    }
+
+    // The session ends while the store cannot be written: no box (nobody would answer it), the program
+    // ends, the notes go to a rescue file readable by the user only, and the next start says where.
+    void sessionEndRescuesAStoreThatCannotBeWritten() {
+        TWindowFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.Type("Edit1", QStringLiteral("Late"));
+        F.Type("ComboBox2", QStringLiteral("Home"));
+        F.Click("Button3");
+        const QByteArray Held = ThreeInTwo + Jotling("Late", "", "Home");
+        F.Services.Files.FailReplace = EROFS;
+        F.Services.Files.FailOnly = F.StoreFile().toStdString();
+        QSignalSpy Closed(F.Form.get(), &TForm1::Closed);
+        F.Services.SessionEnd.End();
+        QCOMPARE(Closed.count(), 1);
+        const QStringList Rescued =
+            QDir(F.Dir.filePath(QStringLiteral("data"))).entryList({QStringLiteral("zivevide-rescue-*.ini")});
+        QCOMPARE(Rescued.size(), 1);
+        const QString Rescue = F.Dir.filePath(QStringLiteral("data/") + Rescued.front());
+        QFile RescueFile(Rescue);
+        QVERIFY(RescueFile.open(QIODevice::ReadOnly));
+        QCOMPARE(RescueFile.readAll(), Held);
+        QCOMPARE(RescueFile.permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(F.Services.Log.Lines.size(), std::size_t(1));
+        F.Form.reset();
+
+        F.Services.Files.FailReplace = 0;
+        F.Dialogs.ExpectMessage(
+            QStringLiteral("When the last session ended, the notes could not be written to "
+                           "\"%1\". They were saved in \"%2\".")
+                .arg(F.StoreFile(), Rescue));
+        F.Start();
+        F.Form.reset();
+        F.Start(); // told once
+    }
+
+    // A start after kills during saves: the temporary files they left beside the store are removed.
+    void startRemovesLeftoverTemporaryFiles() {
+        TWindowFixture& F = Fresh(ThreeInTwo);
+        for (const char* Name : {".zivevide.ini.tmp-Ab12Cd", ".zivevide.ini.tmp-xyzXYZ"}) {
+            QFile Leftover(F.Dir.filePath(QLatin1String(Name)));
+            QVERIFY(Leftover.open(QIODevice::WriteOnly));
+            Leftover.write(ThreeInTwo);
+        }
+        F.Start();
+        QCOMPARE(QDir(F.Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"zivevide.ini"});
+    }
+
+    // A named pipe where the store should be: the start neither blocks nor writes, and says why.
+    void namedPipeIsNoStore() {
+        TWindowFixture& F = Fresh();
+        QCOMPARE(::mkfifo(F.StoreFile().toLocal8Bit().constData(), 0600), 0);
+        F.Dialogs.ExpectError(QStringLiteral("\"%1\" is not a regular file.").arg(F.StoreFile()));
+        F.Start();
+        QVERIFY(!F.Form->Store());
+        F.Form->close();
+        QVERIFY(QFileInfo(F.StoreFile()).exists() && !QFileInfo(F.StoreFile()).isFile());
+    }
+
+    void storeFailure_data() {
+        QTest::addColumn<bool>("Folder");
+        QTest::addColumn<QString>("Error");
+        QTest::newRow("encrypted store") << false << "Incorrect key to decrypt data";
+        QTest::newRow("folder in the way") << true << "I/O error 21";
+    }
+    void storeFailure() {
+        QFETCH(bool, Folder);
+        QFETCH(QString, Error);
+        const QByteArray Encrypted = "enc0A1B2C3DQUJDREVG\r\n";
+        TWindowFixture& F = Folder ? Fresh() : Fresh(Encrypted);
+        if (Folder) QVERIFY(QDir(F.Dir.path()).mkdir(QStringLiteral("zivevide.ini")));
+        F.Dialogs.ExpectError(Error + u'.');
+        F.Start();
+        QVERIFY(F.Form->isVisible());
+        QVERIFY(!F.Form->Store());
+        // A note typed now cannot be kept: Save says why, every other command that needs the store does
+        // nothing, and the file is never written.
+        F.Type("Edit1", QStringLiteral("T"));
+        F.Type("ComboBox2", QStringLiteral("G"));
+        F.Type("Memo1", QStringLiteral("text"));
+        F.Dialogs.ExpectError(QStringLiteral("The store could not be opened: ") + Error + u'.');
+        F.Click("Button3");
+        for (const char* Button : {"Button17", "Button4", "Button16", "Button15", "CheckBox4"})
+            F.Click(Button);
+        // Leaving with the typed text asks; Yes tries to save, which cannot be, so the window stays.
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Diziravu"), Modified, TMsgButtons::YesNoCancel, IDYES,
+                                   true);
+        F.Dialogs.ExpectError(QStringLiteral("The store could not be opened: ") + Error + u'.');
+        F.Click("Button2");
+        QVERIFY(F.Form->isVisible());
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Diziravu"), Modified, TMsgButtons::YesNoCancel, IDNO,
+                                   true);
+        F.Form->close();
+        QVERIFY(!F.Form->isVisible());
+        F.Form.reset();
+        if (!Folder)
+            QCOMPARE(F.StoreBytes(), Encrypted);
+        else
+            QVERIFY(QFileInfo(F.StoreFile()).isDir());
+    }
+
+    void closeWritesAndReleases() {
+        TWindowFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.Type("Edit1", QStringLiteral("New one"));
+        F.Type("ComboBox2", QStringLiteral("Home"));
+        F.Click("Button3");
+        const QByteArray Closed = ThreeInTwo + Jotling("New one", "", "Home");
+        QCOMPARE(F.StoreBytes(), Closed);
+        F.Click("Button2");
+        QVERIFY(!F.Form->isVisible());
+        QCOMPARE(F.StoreBytes(), Closed);
+        QCOMPARE(F.Status(), Holding(4, true));
+        QVERIFY(!F.Form->Store());
+        // Events after the release never reach the store.
+        F.Get<QLineEdit>("Edit1")->setText(QStringLiteral("Late"));
+        F.Get<QLineEdit>("Edit1")->setModified(true);
+        F.Get<QAbstractButton>("Button3")->click();
+        F.Get<QAbstractButton>("Button4")->click();
+        F.Get<QAbstractButton>("Button15")->click();
+        F.Get<QAbstractButton>("CheckBox4")->click();
+        F.Form->RefreshGroups();
+        F.Form->SessionEnd();
+        F.Form.reset();
+        QCOMPARE(F.StoreBytes(), Closed);
+    }
+
+    void closeWriteFailure() {
+        TWindowFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.Services.Files.FailReplace = ENOSPC;
+        F.Dialogs.ExpectError(QStringLiteral("Stream write error."));
+        F.Click("Button2");
+        QVERIFY(F.Form->isVisible());
+        QVERIFY(F.Form->Store());
+        QCOMPARE(F.Items("ListBox2"), (QStringList{"Home", "Work"}));
+        F.Services.Files.FailReplace = 0;
+        F.Click("Button2");
+        QVERIFY(!F.Form->isVisible());
+        QCOMPARE(F.StoreBytes(), ThreeInTwo);
+    }
+
+    void sessionEndWrites() {
+        TWindowFixture& F = Fresh(QByteArray("\n[Old]\nData=x\nGroup=G\n"));
+        F.Start();
+        F.Type("Edit1", QStringLiteral("Unsaved"));
+        F.Type("ComboBox2", QStringLiteral("G"));
+        F.Click("Button3");
+        F.Form->SessionEnd();
+        QCOMPARE(F.StoreBytes(), Jotling("Old", "x", "G") + Jotling("Unsaved", "", "G"));
+    }
+};
+
+QTEST_MAIN(TestStartUp)
+#include "tst_startup.moc"
