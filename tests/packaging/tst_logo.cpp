@@ -34,6 +34,16 @@ class TestLogo : public QObject {
             QCOMPARE(Shown, Drawn);
         }
     }
+
+    // Every picture of the icon theme is the drawing at its size, not a smaller one scaled up.
+    void themeIconsAreDrawnAtTheirSize() {
+        for (int Size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            const QImage Installed(QStringLiteral(ZV_ICON_THEME "/%1x%1/apps/zivevide.png").arg(Size));
+            QCOMPARE(Installed.size(), QSize(Size, Size));
+            QCOMPARE(Installed.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     DrawnIconPixmap(Size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
+    }
 };
 
 QTEST_MAIN(TestLogo)
