@@ -1,5 +1,6 @@
 #include "platform/posix/FileHiveStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
@@ -54,10 +55,19 @@ THiveText TFileHiveStore::Load(HKEY Root) {
     const std::string Path = HivePath(Root);
     if (Path.empty()) return {THiveText::TState::Failed, {}, "No hive for this root key"};
     FileBytes Bytes;
-    if (int E = m_files.ReadWholeFile(Path, Bytes, {})) {
-        if (E == ENOENT) return {THiveText::TState::Missing, {}, {}};
-        return {THiveText::TState::Failed, {}, "Cannot read \"" + Path + "\". " + SystemErrorText(E)};
-    }
+    // The reading stops at its first piece when the file is larger than any hive of ours.
+    bool TooLarge = false;
+    const int E =
+        m_files.ReadWholeFile(Path, Bytes, [&](const char*, std::size_t Read, std::size_t Expected) {
+            TooLarge = std::max(Read, Expected) > LargestHive;
+            return !TooLarge;
+        });
+    if (E == ENOENT) return {THiveText::TState::Missing, {}, {}};
+    if (E) return {THiveText::TState::Failed, {}, "Cannot read \"" + Path + "\". " + SystemErrorText(E)};
+    if (TooLarge)
+        return {THiveText::TState::Failed,
+                {},
+                "\"" + Path + "\" is larger than any settings file of this program's"};
     return {THiveText::TState::Found, std::string(Bytes.Data.get(), Bytes.Size), {}};
 }
 

@@ -12,6 +12,9 @@ namespace Platform {
 
 class TFileHiveStore final : public THiveStore {
   public:
+    /// The largest hive file that is read: a megabyte.
+    static constexpr std::size_t LargestHive = std::size_t{1} << 20;
+
     /// Keeps the hives in Folder, which Save creates (readable by its owner only) when missing, reading
     /// and writing them through Files, which must outlive the store.
     TFileHiveStore(TFiles& Files, std::string Folder);
@@ -23,6 +26,8 @@ class TFileHiveStore final : public THiveStore {
     /// The file that holds the hive of Root, or "" for a root without one. Throws nothing.
     std::string HivePath(HKEY Root) const;
 
+    /// A hive file larger than LargestHive is not one this program wrote (it holds a few settings): it
+    /// is Failed without being read whole, so it is never parsed and never written over.
     THiveText Load(HKEY Root) override;
     THiveResult CheckWritable(HKEY Root) override;
     THiveResult Save(HKEY Root, std::string_view Text) override;

@@ -238,4 +238,23 @@ TEST(FileHiveStore, WritabilityIsTheFilesServicesAnswer) {
     EXPECT_FALSE(Reg.OpenKey("K", false));
 }
 
+// A hive file larger than a megabyte is no hive of ours, however well formed: it is not read whole, no
+// key opens in it, and it is never written over.
+TEST(FileHiveStore, HiveLargerThanAMegabyteIsLeftAlone) {
+    TTempFolder Dir;
+    std::string Hive = "REGEDIT4\n";
+    for (int I = 0; Hive.size() <= TFileHiveStore::LargestHive; ++I)
+        Hive += "\n[HKEY_CURRENT_USER\\Software\\Key " + std::to_string(I) + "]\n\"Value\"=dword:00000001\n";
+    WriteBytes(Dir.File("user.reg"), Hive);
+    TFileHiveStore Store(Files, Dir.Path());
+    const THiveText Loaded = Store.Load(HKEY_CURRENT_USER);
+    EXPECT_EQ(Loaded.State, THiveText::TState::Failed);
+    EXPECT_TRUE(Loaded.Text.empty());
+    TRegistry Reg(Store);
+    EXPECT_FALSE(Reg.OpenKey("Software\\Key 1", false));
+    EXPECT_FALSE(Reg.OpenKey("Software\\QXV\\Diziravu", true));
+    WriteFontToRegistry(Reg, "Software\\QXV\\Diziravu", "Font", {});
+    EXPECT_EQ(ReadBytes(Dir.File("user.reg")), Hive);
+}
+
 } // namespace
