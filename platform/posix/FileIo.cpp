@@ -41,6 +41,14 @@ std::string FolderOf(const std::string& Path) {
     return Path.substr(0, Slash);
 }
 
+// Why the file at Path (St its status) may not be replaced, or 0: a folder is no file, and the owner's
+// write bit marks a file read-only even for a privileged user.
+int WriteRefusal(const std::string& Path, const struct stat& St) {
+    if (S_ISDIR(St.st_mode)) return EISDIR;
+    if (!(St.st_mode & S_IWUSR)) return EACCES;
+    return ::access(Path.c_str(), W_OK) != 0 ? errno : 0;
+}
+
 void SyncFolder(const std::string& Folder) {
     int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Fd < 0) return;
@@ -143,11 +151,8 @@ ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, co
     struct stat St;
     bool Exists = false;
     if (::stat(Target.c_str(), &St) == 0) {
-        if (S_ISDIR(St.st_mode)) return {Outcome::CannotCreate, EISDIR};
-        if (!S_ISREG(St.st_mode)) return {Outcome::NotRegularFile, EINVAL};
-        // The owner's write bit marks a file read-only even for a privileged user.
-        if (!(St.st_mode & S_IWUSR)) return {Outcome::CannotCreate, EACCES};
-        if (::access(Target.c_str(), W_OK) != 0) return {Outcome::CannotCreate, errno};
+        if (!S_ISDIR(St.st_mode) && !S_ISREG(St.st_mode)) return {Outcome::NotRegularFile, EINVAL};
+        if (int E = WriteRefusal(Target, St)) return {Outcome::CannotCreate, E};
         Exists = true;
     }
 
@@ -211,9 +216,7 @@ FileKind TPosixFiles::KindOf(const std::string& Path) {
 ReplaceCheck TPosixFiles::CheckReplaceable(const std::string& Path) {
     struct stat St;
     if (::stat(Path.c_str(), &St) == 0) {
-        if (S_ISDIR(St.st_mode)) return {EISDIR, Path};
-        if (!(St.st_mode & S_IWUSR)) return {EACCES, Path};
-        if (::access(Path.c_str(), W_OK) != 0) return {errno, Path};
+        if (int E = WriteRefusal(Path, St)) return {E, Path};
     } else if (errno != ENOENT) {
         return {errno, Path};
     }

@@ -19,8 +19,6 @@ class TFakeFiles final : public Platform::TFiles {
     /// The write of a replace fails (the disk fills up) instead of the file's creation.
     bool ReplaceFailsWhileWriting = false;
     int Replaces = 0;
-    /// How many of the replaces were documents the user writes.
-    int Documents = 0;
 
     Platform::FileKind KindOf(const std::string& Path) override {
         return Files.count(Path) ? Platform::FileKind::Regular : Platform::FileKind::Missing;
@@ -60,7 +58,6 @@ class TFakeFiles final : public Platform::TFiles {
     }
     Platform::ReplaceResult WriteDocument(const std::string& Path,
                                           const Platform::ChunkSource& Source) override {
-        ++Documents;
         return ReplaceFile(Path, Source);
     }
     Platform::ReplaceCheck CheckReplaceable(const std::string&) override { return Refuse; }
