@@ -38,6 +38,25 @@ std::string OwnPath() {
     return Path;
 }
 
+// Qt looks for plugins beside the executable as well, a folder that may be writable by others, and
+// reads a qt.conf there that may name any other. Only the system's plugin folder, and those the user
+// names in QT_PLUGIN_PATH, are searched. Qt adds the executable's folder when the application object
+// is made, and then replays the removals made before it; so the folder is listed once (through
+// QT_PLUGIN_PATH, for that one reading) and removed, before the application object exists.
+void KeepPluginsToTheSystem(const std::string& ExeName) {
+    const QString Own = QString::fromStdString(ExeName.substr(0, ExeName.rfind('/')));
+    if (Own.isEmpty()) return;
+    const QByteArray User = qgetenv("QT_PLUGIN_PATH");
+    qputenv("QT_PLUGIN_PATH", Own.toLocal8Bit() + (User.isEmpty() ? QByteArray() : ":" + User));
+    QStringList Folders = QCoreApplication::libraryPaths();
+    if (User.isNull())
+        qunsetenv("QT_PLUGIN_PATH");
+    else
+        qputenv("QT_PLUGIN_PATH", User);
+    Folders.removeAll(Own);
+    QCoreApplication::setLibraryPaths(Folders);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +73,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    KeepPluginsToTheSystem(ExeName);
     QApplication App(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zivevide"));
     QApplication::setWindowIcon(ProgramIcon());

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,10 +40,12 @@ class TestExecutable : public QObject {
         return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray("<missing>");
     }
 
-    QProcess* Launch() {
+    QProcess* Launch(const QStringList& ExtraEnv = {}) {
         auto P = std::make_unique<QProcess>();
         QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
         Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (const QString& Pair : ExtraEnv)
+            Env.insert(Pair.section(QLatin1Char('='), 0, 0), Pair.section(QLatin1Char('='), 1));
         P->setProcessEnvironment(Env);
         P->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         P->start(Exe(), {});
@@ -178,6 +181,47 @@ class TestExecutable : public QObject {
         Program->terminate();
         QVERIFY(Program->waitForFinished(10000));
         QCOMPARE(StoreBytes(), CrLf);
+    }
+
+    // Code is loaded only from the program's own binary and the system's folders: a plugin planted
+    // beside the executable, or in a folder a planted qt.conf names, is never loaded, even when the
+    // user's environment asks for a plugin of its name; and the binary carries no run path.
+    void plantedPluginIsNeverLoaded_data() {
+        QTest::addColumn<QString>("PluginFolder");
+        QTest::addColumn<QByteArray>("QtConf");
+        QTest::newRow("beside the executable") << QString() << QByteArray();
+        QTest::newRow("named by a qt.conf beside it")
+            << QStringLiteral("elsewhere") << QByteArray("[Paths]\nPrefix=.\nPlugins=elsewhere\n");
+    }
+    void plantedPluginIsNeverLoaded() {
+        QFETCH(QString, PluginFolder);
+        QFETCH(QByteArray, QtConf);
+        const QDir Plugins(m_dir->path() + QLatin1Char('/') + PluginFolder);
+        QVERIFY(Plugins.mkpath(QStringLiteral("platforminputcontexts")));
+        QVERIFY(QFile::copy(QStringLiteral(ZV_PLANTED_PLUGIN),
+                            Plugins.filePath(QStringLiteral("platforminputcontexts/libzvplanted.so"))));
+        if (!QtConf.isEmpty()) {
+            // The planter brings the display's plugin along, so that the program still starts.
+            const QString Xcb = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so");
+            QVERIFY(Plugins.mkpath(QStringLiteral("platforms")));
+            QVERIFY(QFile::copy(Xcb, Plugins.filePath(QStringLiteral("platforms/libqxcb.so"))));
+            QFile Conf(m_dir->filePath(QStringLiteral("qt.conf")));
+            QVERIFY(Conf.open(QIODevice::WriteOnly));
+            Conf.write(QtConf);
+        }
+        const QString Mark = m_dir->filePath(QStringLiteral("planted-plugin-ran"));
+        QProcess* Program = Launch({QStringLiteral("QT_IM_MODULE=zvplanted"), QStringLiteral("ZV_PLANTED_MARK=") + Mark});
+        QCOMPARE(Windows().size(), 1);
+        Program->terminate();
+        QVERIFY(Program->waitForFinished(10000));
+        QVERIFY2(!QFile::exists(Mark), "the planted plugin was loaded");
+
+        QProcess Readelf;
+        Readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), Exe()});
+        QVERIFY(Readelf.waitForFinished(10000));
+        const QByteArray Dynamic = Readelf.readAllStandardOutput();
+        QVERIFY(Dynamic.contains("NEEDED"));
+        QVERIFY2(!Dynamic.contains("RPATH") && !Dynamic.contains("RUNPATH"), Dynamic.constData());
     }
 
     void sessionEndWritesTheStore() {
