@@ -2,9 +2,10 @@
 //
 // The collator runs at secondary strength (letter case ignored, accents kept) with punctuation and
 // blanks significant, so that " [a]" and "[a]" differ as the store expects. Text arrives as 8-bit
-// bytes in the locale's code page. In UTF-8, a byte that starts no valid sequence becomes the private
-// use character U+F700 + byte: different bad bytes then stay different, and converting back restores
-// the byte, so text that is not valid UTF-8 survives a trip through the window.
+// bytes in the locale's code page. In UTF-8, a byte that starts no valid sequence becomes the unpaired
+// low surrogate U+DC00 + byte, which no valid text holds: different bad bytes stay different, none
+// meets a real character, and converting back restores the byte, so text that is not valid UTF-8
+// survives a trip through the window.
 #include "text/LocaleText.h"
 
 #include "base/Exception.h"
@@ -25,7 +26,7 @@
 namespace Platform {
 namespace {
 
-constexpr char16_t kEscapeBase = 0xF700;
+constexpr char16_t kEscapeBase = 0xDC00;
 
 // The locale name ICU should collate by: the user's LC_COLLATE (from the environment when the program
 // has not called setlocale), without its code page suffix.
@@ -270,12 +271,12 @@ std::string TLocale::Utf16ToAnsi(std::u16string_view Text) const {
         Out.reserve(Text.size());
         for (std::size_t I = 0; I < Text.size(); ++I) {
             char32_t C = Text[I];
-            if (C >= kEscapeBase + 0x80 && C <= kEscapeBase + 0xFF) {
-                Out.push_back(static_cast<char>(C - kEscapeBase));
-            } else if (C >= 0xD800 && C <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
-                       Text[I + 1] <= 0xDFFF) {
+            if (C >= 0xD800 && C <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
+                Text[I + 1] <= 0xDFFF) {
                 AppendUtf8(Out, 0x10000 + ((C - 0xD800) << 10) + (Text[I + 1] - 0xDC00));
                 ++I;
+            } else if (C >= kEscapeBase + 0x80 && C <= kEscapeBase + 0xFF) {
+                Out.push_back(static_cast<char>(C - kEscapeBase));
             } else if (C >= 0xD800 && C <= 0xDFFF) {
                 Out.push_back('?');
             } else {

@@ -51,11 +51,12 @@ class TLocale final {
     void SortIgnoreCase(std::vector<std::string>& Items) const;
 
     /// 8-bit text in the code page as UTF-16. In UTF-8 a byte that starts no valid sequence becomes
-    /// the private-use character U+F700 + byte, so converting back restores it. Throws Exception when
+    /// the unpaired low surrogate U+DC00 + byte, which no valid text holds, so converting back
+    /// restores it. Throws Exception when
     /// the converter fails.
     std::u16string AnsiToUtf16(std::string_view Text) const;
     /// UTF-16 text in the code page; a character the code page lacks becomes its default character
-    /// ("?"), an unpaired surrogate too. Throws Exception when the converter fails.
+    /// ("?"), an unpaired surrogate too, but for the carried bytes U+DC80 to U+DCFF. Throws Exception when the converter fails.
     std::string Utf16ToAnsi(std::u16string_view Text) const;
 
     /// The code page's name as ICU knows it ("UTF-8" on current systems).

@@ -87,6 +87,16 @@ TEST_F(Sections, LookupIgnoresCaseButNotBlanks) {
               (TLineList{" [Shopping]", "Data=x", "[ Shopping ]", "", "[Shopping]", "Data=y"}));
 }
 
+// A title holding a byte that is not valid text and one holding a real character are two jotlings:
+// each reads its own data and erasing one leaves the other.
+TEST_F(Sections, BadBytesAndRealCharactersAreDifferentTitles) {
+    auto S = Open("[A\xFF]\r\nData=bad byte\r\n[A\xEF\x9F\xBF]\r\nData=real character\r\n");
+    EXPECT_EQ(S->ReadString("A\xEF\x9F\xBF", "Data", ""), "real character");
+    EXPECT_EQ(S->ReadString("a\xFF", "Data", ""), "bad byte");
+    S->EraseSection("A\xFF");
+    EXPECT_EQ(S->Lines().ToList(), (TLineList{"[A\xEF\x9F\xBF]", "Data=real character"}));
+}
+
 TEST_F(Sections, ReadStringTakesFirstExactKeyAndNonEmptyValue) {
     auto S =
         Open("[T]\r\ndata=lower\r\n\r\n Data = eggs \r\nData=second\r\nEmpty=\r\nGroup=One\r\nGroup=Two\r\n"

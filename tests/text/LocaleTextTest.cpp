@@ -59,6 +59,31 @@ TEST(LocaleText, CodePageRoundTripKeepsEveryByte) {
     EXPECT_EQ(L().CodePageName(), "UTF-8");
 }
 
+// A byte that is not valid in the code page is carried as a character no valid text can hold, so two
+// texts of different bytes never become one: not a real character that happens to share its code,
+// not another bad byte. Case still makes no difference around them.
+TEST(LocaleText, CarriedBadBytesMeetNoRealCharacter) {
+    const std::string PrivateUse = "A\xEF\x9F\xBF"; // U+F7FF
+    const std::string Supplementary = "A\xF3\xB0\x80\x80"; // U+F0000
+    const std::string Bad = "A\xFF";
+    EXPECT_NE(L().AnsiToUtf16(Bad), L().AnsiToUtf16(PrivateUse));
+    EXPECT_EQ(L().Utf16ToAnsi(L().AnsiToUtf16(PrivateUse)), PrivateUse);
+    EXPECT_EQ(L().Utf16ToAnsi(L().AnsiToUtf16(Supplementary)), Supplementary);
+    EXPECT_EQ(L().Utf16ToAnsi(L().AnsiToUtf16("\xF3\xB0\xFF")), "\xF3\xB0\xFF");
+    struct TCase {
+        std::string A, B;
+        bool Same;
+    } const Cases[] = {
+        {Bad, PrivateUse, false},          {Bad, "A\xFE", false},
+        {Bad, "A", false},                 {Bad, "a\xFF", true},
+        {"x\xC3", "x\xC3\xA9", false},     {"\xED\xB3\xBF", "\xFF", false}, // an encoded surrogate is bad bytes too
+    };
+    for (const TCase& C : Cases) {
+        EXPECT_EQ(L().SameTextIgnoreCase(C.A, C.B), C.Same) << C.A << " / " << C.B;
+        EXPECT_EQ(L().TextKeyHashIgnoreCase(C.A) == L().TextKeyHashIgnoreCase(C.B), C.Same) << C.A;
+    }
+}
+
 // Many key hashes at once are shared out among threads, each with a collator of its own: every text is
 // hashed once, as it is one at a time.
 TEST(LocaleText, ManyKeyHashesAtOnceAreTheHashesOneByOne) {
