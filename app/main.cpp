@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     Platform::TCurlUrlDownload UrlDownload;
     Platform::TQtClipboard Clipboard(*Locale);
     Platform::TQtWindowMessages Windows(Log);
-    Platform::TFileHiveStore Hives(Files, Platform::TFileHiveStore::DefaultFolder());
+    Platform::TFileHiveStore Hives(Files, Platform::TFileHiveStore::DefaultFolder(), &Log);
     Platform::TQtWindowPlacements Placements;
     TForm1 Form1(ExeName,
                  TServices{.Dialogs = Dialogs,

@@ -26,7 +26,10 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -213,6 +216,8 @@ void TForm1::FormCreate() {
     // The single-copy lock is held: no other copy is saving this store, so temporary files beside it
     // are what killed saves left behind.
     m_services.Files.RemoveLeftovers(m_storePath);
+    // The mail client has long read the attachments handed to it a day ago.
+    m_services.Files.RemoveFoldersOlderThan(AttachmentsFolder(m_services.Files), std::chrono::hours(24));
     TellAboutRescue();
     // Each step of the start stands on its own: one that fails shows its error box, what it would have
     // set counts as absent, and the steps after it still run.
@@ -282,13 +287,21 @@ void TForm1::closeEvent(QCloseEvent* Event) {
 void TForm1::SessionEnd() {
     m_sessionEnding = true;
     // Nobody is there to answer a message box, and the session will not wait: a store that cannot be
-    // written goes to a rescue file, and the next start says where it is.
+    // written goes to a rescue file, and the next start says where it is. Once the notes are in either,
+    // the window closes without trying the store again.
     if (m_store) {
         try {
-            m_store->SaveFile();
+            m_store->Destroy();
         } catch (const std::exception& E) {
-            RescueStore(E.what());
+            if (!RescueStore(E.what())) {
+                // Ending now would lose the notes: the window stays, and says why to whoever is there.
+                m_sessionEnding = false;
+                m_dialogs.ShowError(QString::fromUtf8(E.what()));
+                return;
+            }
+            m_store->Abandon();
         }
+        m_store.reset();
     }
     emit Closed();
 }
@@ -297,38 +310,63 @@ std::string TForm1::RescueMarker() const {
     return m_services.Files.UserDataFolder() + "/rescued";
 }
 
-void TForm1::RescueStore(const std::string& Why) {
+bool TForm1::RescueStore(const std::string& Why) {
     Platform::TFiles& Files = m_services.Files;
     const std::string Folder = Files.UserDataFolder();
-    const std::string Rescue =
-        Folder + "/zivevide-rescue-" +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString() + ".ini";
     std::string Text;
     m_store->WriteText([&Text](std::string_view Piece) { Text.append(Piece); });
-    const std::string Note = m_storePath + "\n" + Rescue + "\n";
-    if (Files.CreateFolder(Folder) != 0 || Files.ReplaceFile(Rescue, Platform::OnePiece(Text)).Result !=
-                                               Platform::ReplaceResult::Outcome::Replaced) {
-        m_services.Log.Warning("The store \"" + m_storePath + "\" could not be written (" + Why +
-                               ") and no rescue file could be made in " + Folder + ": its changes are lost");
-        return;
+    // A name no other rescue has: copies of the program on other stores may end in the same second.
+    const std::string Stem =
+        Folder + "/zivevide-rescue-" +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+    std::string Rescue;
+    bool Written = Files.CreateFolder(Folder) == 0;
+    for (int Count = 1; Written && Count <= 1000; ++Count) {
+        Rescue = Stem + (Count == 1 ? "" : "-" + std::to_string(Count)) + ".ini";
+        const Platform::ReplaceResult R = Files.WriteNewFile(Rescue, Platform::OnePiece(Text));
+        if (R.Result == Platform::ReplaceResult::Outcome::Replaced) break;
+        Written = R.Error == EEXIST && Count < 1000;
     }
-    Files.ReplaceFile(RescueMarker(), Platform::OnePiece(Note));
+    if (!Written) {
+        m_services.Log.Warning("The store \"" + m_storePath + "\" could not be written (" + Why +
+                               ") and no rescue file could be made in " + Folder);
+        return false;
+    }
+    // Every rescue is announced at its store's next start, whatever other copies rescue meanwhile.
+    Files.AppendToFile(RescueMarker(), m_storePath + "\n" + Rescue + "\n");
     m_services.Log.Warning("The store \"" + m_storePath + "\" could not be written (" + Why +
                            "); its notes are in \"" + Rescue + "\"");
+    return true;
 }
 
 void TForm1::TellAboutRescue() {
     Platform::FileBytes Bytes;
     if (m_services.Files.ReadWholeFile(RescueMarker(), Bytes, {}) != 0) return;
-    const std::string Note(Bytes.Data.get(), Bytes.Size);
-    const std::size_t Break = Note.find('\n');
-    if (Break == std::string::npos || Note.substr(0, Break) != m_storePath) return; // another store's
-    const std::string Rescue = Note.substr(Break + 1, Note.find('\n', Break + 1) - Break - 1);
-    m_services.Files.RemoveFile(RescueMarker());
-    m_dialogs.ShowMessage(
-        QStringLiteral("When the last session ended, the notes could not be written to \"%1\". "
-                       "They were saved in \"%2\".")
-            .arg(ToQ(m_storePath), ToQ(Rescue)));
+    const std::string_view Marker(Bytes.Data.get(), Bytes.Size);
+    // Pairs of lines: a store, and where its notes went. This store's are told; the others' are kept.
+    std::vector<std::string> Ours;
+    std::string Others;
+    for (std::size_t At = 0; At < Marker.size();) {
+        const std::size_t StoreEnd = Marker.find('\n', At);
+        if (StoreEnd == std::string_view::npos) break;
+        const std::size_t RescueEnd = Marker.find('\n', StoreEnd + 1);
+        if (RescueEnd == std::string_view::npos) break;
+        if (Marker.substr(At, StoreEnd - At) == m_storePath)
+            Ours.emplace_back(Marker.substr(StoreEnd + 1, RescueEnd - StoreEnd - 1));
+        else
+            Others.append(Marker.substr(At, RescueEnd + 1 - At));
+        At = RescueEnd + 1;
+    }
+    if (Ours.empty()) return;
+    if (Others.empty())
+        m_services.Files.RemoveFile(RescueMarker());
+    else
+        m_services.Files.ReplaceFile(RescueMarker(), Platform::OnePiece(Others));
+    for (const std::string& Rescue : Ours)
+        m_dialogs.ShowMessage(
+            QStringLiteral("When the last session ended, the notes could not be written to \"%1\". "
+                           "They were saved in \"%2\".")
+                .arg(ToQ(m_storePath), ToQ(Rescue)));
 }
 
 void TForm1::BringToFront() {

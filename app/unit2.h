@@ -34,9 +34,12 @@ class TForm1;
 /// file name has no extension).
 std::string StorePathOf(const std::string& ExeName);
 
-/// The mail attachment file for an executable: its path with the extension replaced by "_Efile.txt"
-/// (appended when the file name has no extension).
-std::string AttachmentPathOf(const std::string& ExeName);
+/// The mail attachment's file name for an executable: its name with the extension replaced by
+/// "_Efile.txt" (appended when the file name has no extension).
+std::string AttachmentNameOf(const std::string& ExeName);
+
+/// The folder the mail attachments are written in, each in a folder of its own.
+std::string AttachmentsFolder(Platform::TFiles& Files);
 
 /// Hands one message to the mail client through Mapi. Each part goes in only when it is not empty: the
 /// subject, the body, the attachment, the sender (named by its address when it has no name) and one
@@ -167,9 +170,10 @@ class TForm1 final : public QWidget {
     // tick), then Handler runs. Returns true, the event being handled.
     bool AfterMouseUp(QWidget* Control, QEvent* Event, void (TForm1::*Handler)());
 
-    // The end of the session could not write the store: its text goes to a rescue file in the user's
-    // data folder, and a note for the next start says where.
-    void RescueStore(const std::string& Why);
+    // The end of the session could not write the store: its text goes to a new rescue file in the
+    // user's data folder, and a note for the next start says where. False when no rescue file could be
+    // made.
+    bool RescueStore(const std::string& Why);
     std::string RescueMarker() const;
     void TellAboutRescue();
     void ConnectHandlers();

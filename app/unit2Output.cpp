@@ -1,7 +1,7 @@
 // TForm1: the four ways a note leaves the program. Print puts the editor's displayed lines on the
 // default printer, File writes the editor's text to a file the user names, EMail hands the title and
-// text to the mail client as a new message, EFile writes the text to a file beside the executable and
-// hands that to the mail client as an attachment. None of them changes the store or the editor.
+// text to the mail client as a new message, EFile writes the text to a file in a private folder of its
+// own and hands that to the mail client as an attachment. None of them changes the store or the editor.
 #include "app/unit2.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -13,20 +13,14 @@
 
 #include <cstdlib>
 
-namespace {
-
-// Writes Text as it is (no byte-order mark, no line break added) over the file at Path. Throws
-// EFCreateError when the file cannot be made and EWriteError when writing stops half-way.
-void WriteTextFile(Platform::TFiles& Files, const std::string& Path, const std::string& Text) {
-    CheckReplaced(Files.ReplaceFile(Path, Platform::OnePiece(Text)), Path);
-}
-
-} // namespace
-
-std::string AttachmentPathOf(const std::string& ExeName) {
+std::string AttachmentNameOf(const std::string& ExeName) {
     std::string Path = StorePathOf(ExeName);
     Path.replace(Path.size() - 4, 4, "_Efile.txt");
-    return Path;
+    return Path.substr(Path.rfind('/') + 1);
+}
+
+std::string AttachmentsFolder(Platform::TFiles& Files) {
+    return Files.PrivateFolder() + "/mail";
 }
 
 int SendMailText(Platform::TMapi& Mapi, const std::string& Subject, const std::string& Body,
@@ -119,8 +113,17 @@ void TForm1::Button13Click() {
         m_dialogs.ShowMessage(QStringLiteral("You must have text to email!"));
         return;
     }
-    const std::string Path = AttachmentPathOf(m_exeName);
-    WriteTextFile(m_services.Files, Path, MemoText());
+    // The note's text in the clear: a new file no one else can read, in a folder of its own, since the
+    // mail client reads it after the hand-over returns; old ones go at a later start.
+    Platform::TFiles& Files = m_services.Files;
+    const std::string Parent = AttachmentsFolder(Files);
+    std::string Folder;
+    int Error = Files.CreateFolder(Parent);
+    if (Error == 0) Error = Files.CreateUniqueFolder(Parent, Folder);
+    if (Error != 0) CheckReplaced({Platform::ReplaceResult::Outcome::CannotCreate, Error}, Parent);
+    const std::string Path = Folder + "/" + AttachmentNameOf(m_exeName);
+    const std::string Text = MemoText();
+    CheckReplaced(Files.WriteNewFile(Path, Platform::OnePiece(Text)), Path);
     try {
         SendMailFile(m_services.Mapi, Path);
     } catch (...) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -121,17 +122,36 @@ class TFiles {
     /// this process); the folder it is replaced in, or while that does not exist the nearest folder above
     /// it (where CreateFolder would make the rest), must take new files. Creates nothing; never throws.
     virtual ReplaceCheck CheckReplaceable(const std::string& Path) = 0;
-    /// Removes the temporary files that replaces of Path left behind when the process was killed.
-    /// Call only while no other process may be replacing Path. Returns how many were removed.
-    virtual int RemoveLeftovers(const std::string& Path) = 0;
+    /// Adds Bytes at the end of the file at Path in one write, so that additions of several processes
+    /// never mix; a missing file is made, readable by its owner only. Links are followed as ReplaceFile
+    /// follows them. Returns 0 or the errno value.
+    virtual int AppendToFile(const std::string& Path, std::string_view Bytes) = 0;
+    /// Writes a new file at Path with the pieces Source gives, readable by its owner only, whole or not
+    /// at all. Anything already at Path, a link too, is left alone and gives CannotCreate with EEXIST,
+    /// also when it appears while the file is written. Never throws for file errors.
+    virtual ReplaceResult WriteNewFile(const std::string& Path, const ChunkSource& Source) = 0;
+    /// Removes the temporary files that replaces of Path left behind when the process was killed, those
+    /// last changed at least OlderThan ago. With no age, call only while no other process may be
+    /// replacing Path. Returns how many were removed.
+    virtual int RemoveLeftovers(const std::string& Path, std::chrono::seconds OlderThan = {}) = 0;
     /// Makes the folder and any missing parents, each new one readable by its owner only. Returns 0
     /// (also when it exists) or the errno value.
     virtual int CreateFolder(const std::string& Path) = 0;
+    /// Makes a new folder with a name of its own inside Parent, readable by its owner only, and puts its
+    /// path in Made. Returns 0 or the errno value.
+    virtual int CreateUniqueFolder(const std::string& Parent, std::string& Made) = 0;
+    /// Removes the folders inside Parent last changed at least Age ago, with the files in them. Returns
+    /// how many were removed.
+    virtual int RemoveFoldersOlderThan(const std::string& Parent, std::chrono::seconds Age) = 0;
     /// Removes a file. Returns 0 or the errno value.
     virtual int RemoveFile(const std::string& Path) = 0;
     /// The folder for files the program keeps for the user ($XDG_DATA_HOME/zivevide, by default
     /// ~/.local/share/zivevide); it may not exist yet. Never throws.
     virtual std::string UserDataFolder() = 0;
+    /// The folder for files no one else may read while they are in use: zivevide in the user's runtime
+    /// folder ($XDG_RUNTIME_DIR), or where there is none in the cache folder ($XDG_CACHE_HOME, by
+    /// default ~/.cache); it may not exist yet. Never throws.
+    virtual std::string PrivateFolder() = 0;
 };
 
 } // namespace Platform

@@ -210,6 +210,10 @@ TIniFile32::~TIniFile32() {
 void TIniFile32::Destroy() {
     if (m_released) return;
     SaveFile();
+    Abandon();
+}
+
+void TIniFile32::Abandon() {
     ClearLinesAndIndex();
     m_d->FileText.reset();
     RebuildFirstByKey();

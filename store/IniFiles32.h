@@ -93,6 +93,9 @@ class TIniFile32 {
     /// Writes the file (OnChange runs once more) and releases the lines. On a write failure the error
     /// propagates and the lines stay, so the owner may retry; after success the store is spent.
     void Destroy();
+    /// Releases the lines without writing them: the owner has put them elsewhere (a rescue file). The
+    /// store is spent.
+    void Abandon();
 
     /// Reads the whole file into Lines. Called by the constructor only.
     void LoadFile();

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     const QString StoreFile = Dir.filePath(QStringLiteral("zivevide.ini"));
     TFakeServices Services;
     Services.Files.DataFolder = Dir.filePath(QStringLiteral("data")).toStdString();
+    Services.Files.Private = Dir.filePath(QStringLiteral("private")).toStdString();
     Platform::TQtClipboard Clipboard(Services.Locale);
     Platform::TQtWindowMessages Windows(Services.Log);
     Services.RealClipboard = &Clipboard;

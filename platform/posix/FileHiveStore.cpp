@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -28,8 +29,8 @@ THiveResult Refused(const std::string& Path, int Error) {
 
 } // namespace
 
-TFileHiveStore::TFileHiveStore(TFiles& Files, std::string Folder)
-    : m_files(Files), m_folder(std::move(Folder)) {
+TFileHiveStore::TFileHiveStore(TFiles& Files, std::string Folder, TLog* Log)
+    : m_files(Files), m_folder(std::move(Folder)), m_log(Log) {
     while (m_folder.size() > 1 && m_folder.back() == '/')
         m_folder.pop_back();
 }
@@ -54,6 +55,9 @@ std::string TFileHiveStore::HivePath(HKEY Root) const {
 THiveText TFileHiveStore::Load(HKEY Root) {
     const std::string Path = HivePath(Root);
     if (Path.empty()) return {THiveText::TState::Failed, {}, "No hive for this root key"};
+    bool& Loaded = m_loaded[Root == HKEY_CURRENT_USER ? 0 : 1];
+    const bool First = !std::exchange(Loaded, true);
+    if (First) m_files.RemoveLeftovers(Path, std::chrono::minutes(1));
     FileBytes Bytes;
     // The reading stops at its first piece when the file is larger than any hive of ours.
     bool TooLarge = false;
@@ -64,10 +68,11 @@ THiveText TFileHiveStore::Load(HKEY Root) {
         });
     if (E == ENOENT) return {THiveText::TState::Missing, {}, {}};
     if (E) return {THiveText::TState::Failed, {}, "Cannot read \"" + Path + "\". " + SystemErrorText(E)};
-    if (TooLarge)
-        return {THiveText::TState::Failed,
-                {},
-                "\"" + Path + "\" is larger than any settings file of this program's"};
+    if (TooLarge) {
+        std::string Why = "\"" + Path + "\" is larger than any settings file of this program's; it is ignored";
+        if (First && m_log) m_log->Warning(Why);
+        return {THiveText::TState::Failed, {}, std::move(Why)};
+    }
     return {THiveText::TState::Found, std::string(Bytes.Data.get(), Bytes.Size), {}};
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -47,6 +48,11 @@ int WriteRefusal(const std::string& Path, const struct stat& St) {
     if (S_ISDIR(St.st_mode)) return EISDIR;
     if (!(St.st_mode & S_IWUSR)) return EACCES;
     return ::access(Path.c_str(), W_OK) != 0 ? errno : 0;
+}
+
+// Whether the entry St describes was last changed at least Age ago.
+bool IsOlderThan(const struct stat& St, std::chrono::seconds Age) {
+    return std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(St.st_mtime) >= Age;
 }
 
 void SyncFolder(const std::string& Folder) {
@@ -143,14 +149,17 @@ ReplaceResult ReplaceFile(const std::string& Path, std::string_view Bytes, const
 }
 
 ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, const FileSysCalls& Calls,
-                          bool Document) {
+                          WriteKind Kind) {
     using Outcome = ReplaceResult::Outcome;
-    const std::optional<std::string> Resolved = ResolveLinks(Path);
+    const bool New = Kind == WriteKind::New;
+    // A new file is never written through a link: nothing may be at its name.
+    const std::optional<std::string> Resolved = New ? Path : ResolveLinks(Path);
     if (!Resolved) return {Outcome::CannotCreate, EPERM};
     const std::string& Target = *Resolved;
     struct stat St;
     bool Exists = false;
-    if (::stat(Target.c_str(), &St) == 0) {
+    if (New && ::lstat(Target.c_str(), &St) == 0) return {Outcome::CannotCreate, EEXIST};
+    if (!New && ::stat(Target.c_str(), &St) == 0) {
         if (!S_ISDIR(St.st_mode) && !S_ISREG(St.st_mode)) return {Outcome::NotRegularFile, EINVAL};
         if (int E = WriteRefusal(Target, St)) return {Outcome::CannotCreate, E};
         Exists = true;
@@ -174,7 +183,7 @@ ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, co
         if ((Calls.Chmod ? Calls.Chmod(Fd, Mode) : ::fchmod(Fd, Mode)) != 0)
             return Fail(Outcome::CannotCreate);
         if (::geteuid() == 0) (void)!::fchown(Fd, St.st_uid, St.st_gid);
-    } else if (Document) {
+    } else if (Kind == WriteKind::Document) {
         // mkostemp made it for its owner only; a new document gets what the user's umask gives.
         const mode_t Mask = ::umask(0);
         ::umask(Mask);
@@ -191,11 +200,14 @@ ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, co
         ::unlink(Temp.c_str());
         return {Outcome::WriteFailed, E};
     }
-    if (::rename(Temp.c_str(), Target.c_str()) != 0) {
+    // A new file takes its name with link(), which fails when anything has taken it meanwhile; the
+    // temporary name then goes.
+    if ((New ? ::link(Temp.c_str(), Target.c_str()) : ::rename(Temp.c_str(), Target.c_str())) != 0) {
         int E = errno;
         ::unlink(Temp.c_str());
         return {Outcome::CannotCreate, E};
     }
+    if (New) ::unlink(Temp.c_str());
     SyncFolder(Folder);
     return {};
 }
@@ -233,7 +245,7 @@ ReplaceCheck TPosixFiles::CheckReplaceable(const std::string& Path) {
     return {};
 }
 
-int TPosixFiles::RemoveLeftovers(const std::string& Path) {
+int TPosixFiles::RemoveLeftovers(const std::string& Path, std::chrono::seconds OlderThan) {
     const std::optional<std::string> Resolved = ResolveLinks(Path);
     if (!Resolved) return 0;
     const std::string& Target = *Resolved;
@@ -247,7 +259,38 @@ int TPosixFiles::RemoveLeftovers(const std::string& Path) {
         if (Name.size() != Prefix.size() + 6 || !Name.starts_with(Prefix)) continue;
         const std::string File = Folder + "/" + Name;
         struct stat St;
-        if (::lstat(File.c_str(), &St) == 0 && S_ISREG(St.st_mode) && ::unlink(File.c_str()) == 0) ++Removed;
+        if (::lstat(File.c_str(), &St) == 0 && S_ISREG(St.st_mode) && IsOlderThan(St, OlderThan) &&
+            ::unlink(File.c_str()) == 0)
+            ++Removed;
+    }
+    ::closedir(Dir);
+    return Removed;
+}
+
+int TPosixFiles::CreateUniqueFolder(const std::string& Parent, std::string& Made) {
+    std::string Template = Parent + "/XXXXXX";
+    if (!::mkdtemp(Template.data())) return errno;
+    Made = std::move(Template);
+    return 0;
+}
+
+int TPosixFiles::RemoveFoldersOlderThan(const std::string& Parent, std::chrono::seconds Age) {
+    DIR* Dir = ::opendir(Parent.c_str());
+    if (!Dir) return 0;
+    int Removed = 0;
+    while (const dirent* Entry = ::readdir(Dir)) {
+        const std::string Name = Entry->d_name;
+        if (Name == "." || Name == "..") continue;
+        const std::string Folder = Parent + "/" + Name;
+        struct stat St;
+        if (::lstat(Folder.c_str(), &St) != 0 || !S_ISDIR(St.st_mode) || !IsOlderThan(St, Age)) continue;
+        if (DIR* Inner = ::opendir(Folder.c_str())) {
+            while (const dirent* File = ::readdir(Inner))
+                if (std::strcmp(File->d_name, ".") != 0 && std::strcmp(File->d_name, "..") != 0)
+                    ::unlink((Folder + "/" + File->d_name).c_str());
+            ::closedir(Inner);
+        }
+        if (::rmdir(Folder.c_str()) == 0) ++Removed;
     }
     ::closedir(Dir);
     return Removed;
@@ -286,7 +329,42 @@ ReplaceResult TPosixFiles::ReplaceFile(const std::string& Path, const ChunkSourc
 }
 
 ReplaceResult TPosixFiles::WriteDocument(const std::string& Path, const ChunkSource& Source) {
-    return Platform::ReplaceFile(Path, Source, m_calls, true);
+    return Platform::ReplaceFile(Path, Source, m_calls, WriteKind::Document);
+}
+
+ReplaceResult TPosixFiles::WriteNewFile(const std::string& Path, const ChunkSource& Source) {
+    return Platform::ReplaceFile(Path, Source, m_calls, WriteKind::New);
+}
+
+int TPosixFiles::AppendToFile(const std::string& Path, std::string_view Bytes) {
+    const std::optional<std::string> Target = ResolveLinks(Path);
+    if (!Target) return EPERM;
+    const int Fd = ::open(Target->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (Fd < 0) return errno;
+    struct stat St;
+    int Error = ::fstat(Fd, &St) != 0 ? errno : !S_ISREG(St.st_mode) ? EINVAL : 0;
+    // One write: O_APPEND places it whole at the end, after whatever another process added.
+    if (Error == 0) {
+        const ssize_t N = ::write(Fd, Bytes.data(), Bytes.size());
+        Error = N < 0 ? errno : static_cast<std::size_t>(N) != Bytes.size() ? ENOSPC : ::fsync(Fd) != 0 ? errno : 0;
+    }
+    ::close(Fd);
+    return Error;
+}
+
+std::string TPosixFiles::PrivateFolder() {
+    // The runtime folder is the user's alone and goes with the session; the cache folder stands in
+    // where there is none.
+    if (const char* Runtime = std::getenv("XDG_RUNTIME_DIR"); Runtime && Runtime[0] == '/') {
+        struct stat St;
+        if (::stat(Runtime, &St) == 0 && S_ISDIR(St.st_mode) && St.st_uid == ::geteuid() &&
+            (St.st_mode & 077) == 0)
+            return std::string(Runtime) + "/zivevide";
+    }
+    if (const char* Cache = std::getenv("XDG_CACHE_HOME"); Cache && Cache[0] == '/')
+        return std::string(Cache) + "/zivevide";
+    const char* Home = std::getenv("HOME");
+    return std::string(Home && *Home ? Home : "") + "/.cache/zivevide";
 }
 
 } // namespace Platform

@@ -43,9 +43,14 @@ struct FileSysCalls {
 /// untouched. A replaced file keeps its mode; a new one is readable by its owner only. A symbolic link
 /// of this user's or root's is written through to its target, also when that target has gone; one of
 /// anyone else's gives CannotCreate with EPERM and nothing is written.
-/// With Document, a new file gets the mode the user's umask gives instead.
+/// How ReplaceFile treats the file at Path.
+enum class WriteKind {
+    Replace,  ///< as described there
+    Document, ///< a new file gets the mode the user's umask gives instead
+    New,      ///< only a new file: anything at Path, a link too, gives CannotCreate with EEXIST
+};
 ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, const FileSysCalls& Calls = {},
-                          bool Document = false);
+                          WriteKind Kind = WriteKind::Replace);
 
 /// The same for content held in one piece.
 ReplaceResult ReplaceFile(const std::string& Path, std::string_view Bytes, const FileSysCalls& Calls = {});
@@ -64,10 +69,15 @@ class TPosixFiles final : public TFiles {
     ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source) override;
     ReplaceResult WriteDocument(const std::string& Path, const ChunkSource& Source) override;
     ReplaceCheck CheckReplaceable(const std::string& Path) override;
-    int RemoveLeftovers(const std::string& Path) override;
+    ReplaceResult WriteNewFile(const std::string& Path, const ChunkSource& Source) override;
+    int AppendToFile(const std::string& Path, std::string_view Bytes) override;
+    int RemoveLeftovers(const std::string& Path, std::chrono::seconds OlderThan = {}) override;
+    int CreateUniqueFolder(const std::string& Parent, std::string& Made) override;
+    int RemoveFoldersOlderThan(const std::string& Parent, std::chrono::seconds Age) override;
     int CreateFolder(const std::string& Path) override;
     int RemoveFile(const std::string& Path) override;
     std::string UserDataFolder() override;
+    std::string PrivateFolder() override;
 
   private:
     FileSysCalls m_calls;

@@ -224,6 +224,25 @@ class TestExecutable : public QObject {
         QVERIFY2(!Dynamic.contains("RPATH") && !Dynamic.contains("RUNPATH"), Dynamic.constData());
     }
 
+    // The session ends while the store is read-only: the notes go to a rescue file in the user's data
+    // folder and the program ends, with no box left waiting for an answer.
+    void sessionEndOnAReadOnlyStoreEnds() {
+        QVERIFY(QFile::setPermissions(Store(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        const QString Data = m_dir->filePath(QStringLiteral("data"));
+        QProcess* Program = Launch({QStringLiteral("XDG_DATA_HOME=") + Data});
+        QCOMPARE(Windows().size(), 1);
+        Program->terminate();
+        QVERIFY(Program->waitForFinished(10000));
+        QCOMPARE(Program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(StoreBytes(), LfStore);
+        const QDir Rescues(Data + QStringLiteral("/zivevide"));
+        const QStringList Made = Rescues.entryList({QStringLiteral("zivevide-rescue-*.ini")});
+        QCOMPARE(Made.size(), 1);
+        QFile Rescue(Rescues.filePath(Made.front()));
+        QVERIFY(Rescue.open(QIODevice::ReadOnly));
+        QCOMPARE(Rescue.readAll(), CrLfStore);
+    }
+
     void sessionEndWritesTheStore() {
         QProcess* Program = Launch();
         QCOMPARE(Windows().size(), 1);

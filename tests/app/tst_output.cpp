@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QDirIterator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 namespace {
 
@@ -50,7 +52,15 @@ QString Describe(const Platform::TMapiMessage& M) {
 struct TFixture : TWindowFixture {
     TFakePrinter& Printer = Services.Printer;
 
-    QString Attachment() const { return Dir.filePath(QStringLiteral("zivevide_Efile.txt")); }
+    // Where the attachments go, each in a folder of its own, and those written so far.
+    QString Mail() const { return Dir.filePath(QStringLiteral("private/mail")); }
+    QStringList Attachments() const {
+        QStringList Found;
+        QDirIterator It(Mail(), {QStringLiteral("zivevide_Efile.txt")}, QDir::Files, QDirIterator::Subdirectories);
+        while (It.hasNext())
+            Found << It.next();
+        return Found;
+    }
     void Put(const QString& Text) { Editor()->setPlainText(Text); }
     void Title(const QString& Text) { Get<QLineEdit>("Edit1")->setText(Text); }
     static QByteArray Read(const QString& Path) {
@@ -103,20 +113,17 @@ class TestOutput : public TWindowTestOf<TFixture> {
     }
 
   private slots:
-    void attachmentPath_data() {
+    void attachmentName_data() {
         QTest::addColumn<QString>("Exe");
         QTest::addColumn<QString>("Attachment");
-        QTest::newRow("extension replaced") << "/opt/tools/notes.exe"
-                                            << "/opt/tools/notes_Efile.txt";
-        QTest::newRow("no extension") << "/opt/tools/zivevide"
-                                      << "/opt/tools/zivevide_Efile.txt";
-        QTest::newRow("dot in a folder only") << "/opt/z.d/zivevide"
-                                              << "/opt/z.d/zivevide_Efile.txt";
+        QTest::newRow("extension replaced") << "/opt/tools/notes.exe" << "notes_Efile.txt";
+        QTest::newRow("no extension") << "/opt/tools/zivevide" << "zivevide_Efile.txt";
+        QTest::newRow("dot in a folder only") << "/opt/z.d/zivevide" << "zivevide_Efile.txt";
     }
-    void attachmentPath() {
+    void attachmentName() {
         QFETCH(QString, Exe);
         QFETCH(QString, Attachment);
-        QCOMPARE(QString::fromStdString(AttachmentPathOf(Exe.toStdString())), Attachment);
+        QCOMPARE(QString::fromStdString(AttachmentNameOf(Exe.toStdString())), Attachment);
     }
 
     // Page 1200 x 1000 dots, lines 100 dots high, characters 10 dots wide: the margin is 100, the
@@ -346,28 +353,54 @@ class TestOutput : public TWindowTestOf<TFixture> {
         QCOMPARE(F.Editor()->toPlainText(), Text);
     }
 
-    // EFile writes the text beside the executable, readable by its owner only, and hands that file
-    // over; the next EFile overwrites it.
+    // EFile writes the text to a new file no one else can read, in a folder of its own in the user's
+    // private folder, never beside the executable, and hands that file over. The next EFile writes
+    // another: the mail client may not have read the first yet.
     void efile() {
         TMailStandIn Mail;
         TFixture& F = Fresh();
         F.Services.Mapi.Through = &Mail.Real;
         F.Put(QStringLiteral("attached\nGrüße"));
         F.Click("Button13");
-        QCOMPARE(Mail.Taken(), (Args{"--attach", F.Attachment()}));
-        QCOMPARE(TFixture::Read(F.Attachment()), QByteArray("attached\r\nGr\xc3\xbc\xc3\x9f"
-                                                            "e"));
-        struct stat St {};
-        QCOMPARE(::stat(QFile::encodeName(F.Attachment()).constData(), &St), 0);
-        QCOMPARE(St.st_mode & 0777, 0600u);
+        const QStringList First = F.Attachments();
+        QCOMPARE(First.size(), 1);
+        QCOMPARE(Mail.Taken(), (Args{"--attach", First[0]}));
+        QCOMPARE(TFixture::Read(First[0]), QByteArray("attached\r\nGr\xc3\xbc\xc3\x9f"
+                                                      "e"));
+        for (const auto& [Path, Mode] : {std::pair{First[0], 0600u}, {QFileInfo(First[0]).path(), 0700u}}) {
+            struct stat St {};
+            QCOMPARE(::stat(QFile::encodeName(Path).constData(), &St), 0);
+            QCOMPARE(St.st_mode & 0777, Mode);
+        }
+        QVERIFY(!QFile::exists(F.Dir.filePath(QStringLiteral("zivevide_Efile.txt"))));
         QCOMPARE(F.Services.Mapi.Documents.size(), 1u);
         QCOMPARE(QString::fromStdString(F.Services.Mapi.Documents[0].FileNames),
                  QStringLiteral("zivevide_Efile.txt"));
 
         F.Put(QStringLiteral("second"));
         F.Click("Button13");
-        QCOMPARE(Mail.Taken(), (Args{"--attach", F.Attachment()}));
-        QCOMPARE(TFixture::Read(F.Attachment()), QByteArray("second"));
+        QStringList Both = F.Attachments();
+        QCOMPARE(Both.size(), 2);
+        Both.removeOne(First[0]);
+        QCOMPARE(Mail.Taken(), (Args{"--attach", Both[0]}));
+        QCOMPARE(TFixture::Read(Both[0]), QByteArray("second"));
+        QCOMPARE(TFixture::Read(First[0]).left(8), QByteArray("attached"));
+    }
+
+    // At start, the attachments' folders a day old go with what is in them; younger ones stay.
+    void oldAttachmentsGoAtStart() {
+        TFixture& F = TWindowTestOf::Fresh();
+        const QDir Mail(F.Mail());
+        for (const char* Name : {"old", "young"}) {
+            QVERIFY(Mail.mkpath(QLatin1String(Name)));
+            QFile File(Mail.filePath(QLatin1String(Name) + QStringLiteral("/zivevide_Efile.txt")));
+            QVERIFY(File.open(QIODevice::WriteOnly));
+        }
+        const timeval DayAndMinuteAgo{::time(nullptr) - 24 * 3600 - 60, 0};
+        const timeval Times[2] = {DayAndMinuteAgo, DayAndMinuteAgo};
+        QCOMPARE(::utimes(QFile::encodeName(Mail.filePath(QStringLiteral("old"))).constData(), Times), 0);
+        F.Start();
+        QCOMPARE(Mail.entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("young")});
     }
 
     // Without xdg-email the hand-over is the load failure (-1), which is not reported: nothing shows.
@@ -386,7 +419,7 @@ class TestOutput : public TWindowTestOf<TFixture> {
         QCOMPARE(Result, -1);
         QCOMPARE(F.Services.Mapi.Messages.size(), 1u);
         QCOMPARE(F.Services.Mapi.Documents.size(), 1u);
-        QVERIFY(QFile::exists(F.Attachment()));
+        QCOMPARE(F.Attachments().size(), 1);
     }
 
     // Any error during the hand-over is answered with a beep and nothing else.
@@ -411,16 +444,16 @@ class TestOutput : public TWindowTestOf<TFixture> {
         F.Click("Button13");
         QVERIFY(F.Services.Mapi.Messages.empty());
         QVERIFY(F.Services.Mapi.Documents.empty());
-        QVERIFY(!QFile::exists(F.Attachment()));
+        QVERIFY(F.Attachments().isEmpty());
     }
 
-    // When the attachment file cannot be written the error box says so and no mail is handed over.
+    // When the attachment's folder cannot be made the error box says so and no mail is handed over.
     void efileCannotWrite() {
         TFixture& F = Fresh();
-        QVERIFY(QDir().mkdir(F.Attachment()));
+        QFile Blocking(F.Dir.filePath(QStringLiteral("private")));
+        QVERIFY(Blocking.open(QIODevice::WriteOnly));
         F.Put(QStringLiteral("text"));
-        F.Dialogs.ExpectError(
-            QStringLiteral("Cannot create file \"%1\". Is a directory.").arg(F.Attachment()));
+        F.Dialogs.ExpectError(QStringLiteral("Cannot create file \"%1\". Not a directory.").arg(F.Mail()));
         F.Click("Button13");
         QVERIFY(F.Services.Mapi.Documents.empty());
     }

@@ -83,6 +83,7 @@ struct TFixture : TWindowFixture {
     void Start() {
         TPlace::SharedPlacement() = {}; // a new program
         Services.Files.DataFolder = Dir.filePath(QStringLiteral("data")).toStdString();
+        Services.Files.Private = Dir.filePath(QStringLiteral("private")).toStdString();
         Form = std::make_unique<TForm1>(Exe().toStdString(), Services.Bundle());
         Form->show();
         if (!Form->isMinimized()) QVERIFY(QTest::qWaitForWindowExposed(Form.get()));

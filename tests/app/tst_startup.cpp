@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -70,39 +71,75 @@ class TestStartUp : public TWindowTestOf<TWindowFixture> {
         QCOMPARE(F.StoreBytes(), ThreeInTwo);
     }
 
-    // The session ends while the store cannot be written: no box (nobody would answer it), the program
-    // ends, the notes go to a rescue file readable by the user only, and the next start says where.
+    // The session ends while the store cannot be written: no box (nobody would answer it), the window
+    // closes without trying the store again, the notes go to a new rescue file readable by the user
+    // only, and the next start says where. A copy of the program on another store that ends the same
+    // way in the same second gets a rescue file of its own, and each store's next start tells of its
+    // own rescue.
     void sessionEndRescuesAStoreThatCannotBeWritten() {
         TWindowFixture& F = Fresh(ThreeInTwo);
+        const QString OtherExe = F.Dir.filePath(QStringLiteral("other/zivevide"));
+        const QString OtherStore = OtherExe + QStringLiteral(".ini");
+        QVERIFY(QDir(F.Dir.path()).mkdir(QStringLiteral("other")));
+        QFile Other(OtherStore);
+        QVERIFY(Other.open(QIODevice::WriteOnly));
+        Other.write(Jotling("Elsewhere", "", "G"));
+        Other.close();
         F.Start();
         F.Type("Edit1", QStringLiteral("Late"));
         F.Type("ComboBox2", QStringLiteral("Home"));
         F.Click("Button3");
         const QByteArray Held = ThreeInTwo + Jotling("Late", "", "Home");
         F.Services.Files.FailReplace = EROFS;
-        F.Services.Files.FailOnly = F.StoreFile().toStdString();
-        QSignalSpy Closed(F.Form.get(), &TForm1::Closed);
-        F.Services.SessionEnd.End();
-        QCOMPARE(Closed.count(), 1);
-        const QStringList Rescued =
-            QDir(F.Dir.filePath(QStringLiteral("data"))).entryList({QStringLiteral("zivevide-rescue-*.ini")});
-        QCOMPARE(Rescued.size(), 1);
-        const QString Rescue = F.Dir.filePath(QStringLiteral("data/") + Rescued.front());
-        QFile RescueFile(Rescue);
-        QVERIFY(RescueFile.open(QIODevice::ReadOnly));
-        QCOMPARE(RescueFile.readAll(), Held);
-        QCOMPARE(RescueFile.permissions() & 0x0077, QFileDevice::Permissions());
-        QCOMPARE(F.Services.Log.Lines.size(), std::size_t(1));
-        F.Form.reset();
+        auto EndWithAReadOnlyStore = [&F](const QString& Store) {
+            F.Services.Files.FailOnly = Store.toStdString();
+            QSignalSpy Closed(F.Form.get(), &TForm1::Closed);
+            F.Services.SessionEnd.End();
+            QCOMPARE(Closed.count(), 1);
+            QVERIFY(F.Form->close()); // as the ending event loop closes it: accepted, no box
+            F.Form.reset();
+        };
+        EndWithAReadOnlyStore(F.StoreFile());
+        F.Form = std::make_unique<TForm1>(OtherExe.toStdString(), F.Services.Bundle());
+        EndWithAReadOnlyStore(OtherStore);
+
+        const QDir Data(F.Dir.filePath(QStringLiteral("data")));
+        QStringList Rescued = Data.entryList({QStringLiteral("zivevide-rescue-*.ini")});
+        QCOMPARE(Rescued.size(), 2);
+        std::map<QByteArray, QString> RescueOf;
+        for (const QString& Name : Rescued) {
+            QFile RescueFile(Data.filePath(Name));
+            QVERIFY(RescueFile.open(QIODevice::ReadOnly));
+            QCOMPARE(RescueFile.permissions() & 0x0077, QFileDevice::Permissions());
+            RescueOf[RescueFile.readAll()] = RescueFile.fileName();
+        }
+        QCOMPARE(RescueOf.count(Held), 1u);
+        QCOMPARE(RescueOf.count(Jotling("Elsewhere", "", "G")), 1u);
+        QCOMPARE(F.Services.Log.Lines.size(), std::size_t(2));
 
         F.Services.Files.FailReplace = 0;
-        F.Dialogs.ExpectMessage(
-            QStringLiteral("When the last session ended, the notes could not be written to "
-                           "\"%1\". They were saved in \"%2\".")
-                .arg(F.StoreFile(), Rescue));
+        const QString Told = QStringLiteral("When the last session ended, the notes could not be written to "
+                                            "\"%1\". They were saved in \"%2\".");
+        F.Dialogs.ExpectMessage(Told.arg(F.StoreFile(), RescueOf[Held]));
         F.Start();
         F.Form.reset();
         F.Start(); // told once
+        F.Form.reset();
+        F.Dialogs.ExpectMessage(Told.arg(OtherStore, RescueOf[Jotling("Elsewhere", "", "G")]));
+        F.Form = std::make_unique<TForm1>(OtherExe.toStdString(), F.Services.Bundle());
+    }
+
+    // When not even a rescue file can be made, ending would lose the notes: the window stays and says
+    // why.
+    void sessionEndWithoutAnyPlaceForTheNotesKeepsTheWindow() {
+        TWindowFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.Services.Files.FailReplace = EROFS;
+        QSignalSpy Closed(F.Form.get(), &TForm1::Closed);
+        F.Dialogs.ExpectError(QStringLiteral("Stream write error."));
+        F.Services.SessionEnd.End();
+        QCOMPARE(Closed.count(), 0);
+        QCOMPARE(F.StoreBytes(), ThreeInTwo);
     }
 
     // A start after kills during saves: the temporary files they left beside the store are removed.

@@ -60,11 +60,29 @@ class TFakeFiles final : public Platform::TFiles {
                                           const Platform::ChunkSource& Source) override {
         return ReplaceFile(Path, Source);
     }
+    Platform::ReplaceResult WriteNewFile(const std::string& Path, const Platform::ChunkSource& Source) override {
+        if (Files.count(Path)) return {Platform::ReplaceResult::Outcome::CannotCreate, EEXIST};
+        return ReplaceFile(Path, Source);
+    }
+    int AppendToFile(const std::string& Path, std::string_view Bytes) override {
+        if (FailReplace) return FailReplace;
+        Files[Path].append(Bytes);
+        return 0;
+    }
     Platform::ReplaceCheck CheckReplaceable(const std::string&) override { return Refuse; }
-    int RemoveLeftovers(const std::string&) override { return 0; }
+    int RemoveLeftovers(const std::string&, std::chrono::seconds = {}) override { return 0; }
     int CreateFolder(const std::string&) override { return 0; }
+    int CreateUniqueFolder(const std::string& Parent, std::string& Made) override {
+        Made = Parent + "/" + std::to_string(++m_folders);
+        return 0;
+    }
+    int RemoveFoldersOlderThan(const std::string&, std::chrono::seconds) override { return 0; }
     int RemoveFile(const std::string& Path) override { return Files.erase(Path) ? 0 : ENOENT; }
     std::string UserDataFolder() override { return "data"; }
+    std::string PrivateFolder() override { return "private"; }
+
+  private:
+    int m_folders = 0;
 };
 
 /// The real files on disk, with replaces that fail on demand (a full disk, a folder turned read-only).
@@ -74,8 +92,8 @@ class TFlakyFiles final : public Platform::TFiles {
     /// errno the next replaces fail with while writing (0: they go through), of FailOnly alone if set.
     int FailReplace = 0;
     std::string FailOnly;
-    /// Where the user's own files go; a folder of the test's.
-    std::string DataFolder;
+    /// Where the user's own files go, and those no one else may read; folders of the test's.
+    std::string DataFolder, Private;
 
     Platform::FileKind KindOf(const std::string& Path) override { return m_real.KindOf(Path); }
     int CreateEmptyFile(const std::string& Path) override { return m_real.CreateEmptyFile(Path); }
@@ -95,13 +113,31 @@ class TFlakyFiles final : public Platform::TFiles {
             return {Platform::ReplaceResult::Outcome::WriteFailed, FailReplace};
         return m_real.WriteDocument(Path, Source);
     }
+    Platform::ReplaceResult WriteNewFile(const std::string& Path, const Platform::ChunkSource& Source) override {
+        if (FailReplace && (FailOnly.empty() || FailOnly == Path))
+            return {Platform::ReplaceResult::Outcome::WriteFailed, FailReplace};
+        return m_real.WriteNewFile(Path, Source);
+    }
+    int AppendToFile(const std::string& Path, std::string_view Bytes) override {
+        if (FailReplace && (FailOnly.empty() || FailOnly == Path)) return FailReplace;
+        return m_real.AppendToFile(Path, Bytes);
+    }
     Platform::ReplaceCheck CheckReplaceable(const std::string& Path) override {
         return m_real.CheckReplaceable(Path);
     }
-    int RemoveLeftovers(const std::string& Path) override { return m_real.RemoveLeftovers(Path); }
+    int RemoveLeftovers(const std::string& Path, std::chrono::seconds OlderThan = {}) override {
+        return m_real.RemoveLeftovers(Path, OlderThan);
+    }
     int CreateFolder(const std::string& Path) override { return m_real.CreateFolder(Path); }
+    int CreateUniqueFolder(const std::string& Parent, std::string& Made) override {
+        return m_real.CreateUniqueFolder(Parent, Made);
+    }
+    int RemoveFoldersOlderThan(const std::string& Parent, std::chrono::seconds Age) override {
+        return m_real.RemoveFoldersOlderThan(Parent, Age);
+    }
     int RemoveFile(const std::string& Path) override { return m_real.RemoveFile(Path); }
     std::string UserDataFolder() override { return DataFolder; }
+    std::string PrivateFolder() override { return Private; }
 
   private:
     Platform::TFiles& m_real;

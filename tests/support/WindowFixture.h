@@ -66,6 +66,7 @@ struct TWindowFixture {
     // Makes the window and waits until it is on the screen.
     void Start() {
         Services.Files.DataFolder = Dir.filePath(QStringLiteral("data")).toStdString();
+        Services.Files.Private = Dir.filePath(QStringLiteral("private")).toStdString();
         Form = std::make_unique<TForm1>(Exe().toStdString(), Services.Bundle());
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));

@@ -13,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <sys/mount.h>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,12 @@ using namespace Platform;
 using namespace RegistryTest;
 
 TPosixFiles Files;
+
+class TRecordingLog final : public TLog {
+  public:
+    std::vector<std::string> Lines;
+    void Warning(const std::string& Text) override { Lines.push_back(Text); }
+};
 
 // Sets an environment variable for the life of the object.
 class TEnvironment {
@@ -239,14 +247,15 @@ TEST(FileHiveStore, WritabilityIsTheFilesServicesAnswer) {
 }
 
 // A hive file larger than a megabyte is no hive of ours, however well formed: it is not read whole, no
-// key opens in it, and it is never written over.
+// key opens in it, it is never written over, and the log says so once.
 TEST(FileHiveStore, HiveLargerThanAMegabyteIsLeftAlone) {
     TTempFolder Dir;
     std::string Hive = "REGEDIT4\n";
     for (int I = 0; Hive.size() <= TFileHiveStore::LargestHive; ++I)
         Hive += "\n[HKEY_CURRENT_USER\\Software\\Key " + std::to_string(I) + "]\n\"Value\"=dword:00000001\n";
     WriteBytes(Dir.File("user.reg"), Hive);
-    TFileHiveStore Store(Files, Dir.Path());
+    TRecordingLog Log;
+    TFileHiveStore Store(Files, Dir.Path(), &Log);
     const THiveText Loaded = Store.Load(HKEY_CURRENT_USER);
     EXPECT_EQ(Loaded.State, THiveText::TState::Failed);
     EXPECT_TRUE(Loaded.Text.empty());
@@ -255,6 +264,22 @@ TEST(FileHiveStore, HiveLargerThanAMegabyteIsLeftAlone) {
     EXPECT_FALSE(Reg.OpenKey("Software\\QXV\\Diziravu", true));
     WriteFontToRegistry(Reg, "Software\\QXV\\Diziravu", "Font", {});
     EXPECT_EQ(ReadBytes(Dir.File("user.reg")), Hive);
+    EXPECT_EQ(Log.Lines, (std::vector<std::string>{"\"" + Dir.File("user.reg") +
+                                                    "\" is larger than any settings file of this program's; it is ignored"}));
+}
+
+// The temporary files of killed writes go at the first reading of their hive once a minute old; a
+// younger one may be another copy's write in flight.
+TEST(FileHiveStore, FirstLoadRemovesOldLeftoversOnly) {
+    TTempFolder Dir;
+    const std::string Old = Dir.File(".user.reg.tmp-aaaaaa"), Young = Dir.File(".user.reg.tmp-bbbbbb");
+    WriteBytes(Old, "half");
+    WriteBytes(Young, "half");
+    std::filesystem::last_write_time(Old, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+    TFileHiveStore Store(Files, Dir.Path());
+    Store.Load(HKEY_CURRENT_USER);
+    EXPECT_FALSE(std::filesystem::exists(Old));
+    EXPECT_TRUE(std::filesystem::exists(Young));
 }
 
 } // namespace

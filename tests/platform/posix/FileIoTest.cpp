@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -75,6 +76,51 @@ TEST(FileIo, NewDocumentsTakeTheUmaskAndKeptFilesStayPrivate) {
     EXPECT_EQ(ModeOf(Dir / "doc.txt"), 0640u);
     EXPECT_EQ(Slurp((Dir / "doc.txt").string()), "more");
     ::umask(Old);
+    fs::remove_all(Dir);
+}
+
+// A new file is made whole under a name nothing holds, never over a file or through a link, and leaves
+// no temporary file behind either way.
+TEST(FileIo, NewFilesNeverReplaceAnything) {
+    fs::path Dir = fs::temp_directory_path() / ("zvfileio-new-" + std::to_string(::getpid()));
+    fs::create_directories(Dir);
+    std::ofstream(Dir / "kept.txt") << "kept";
+    fs::create_symlink(Dir / "target.txt", Dir / "dangling.txt");
+    TPosixFiles Files;
+    for (const char* Taken : {"kept.txt", "dangling.txt"}) {
+        const ReplaceResult R = Files.WriteNewFile((Dir / Taken).string(), OnePiece("new"));
+        EXPECT_EQ(R.Result, ReplaceResult::Outcome::CannotCreate) << Taken;
+        EXPECT_EQ(R.Error, EEXIST) << Taken;
+    }
+    EXPECT_EQ(Slurp((Dir / "kept.txt").string()), "kept");
+    EXPECT_FALSE(fs::exists(Dir / "target.txt"));
+    EXPECT_EQ(Files.WriteNewFile((Dir / "made.txt").string(), OnePiece("new")).Result,
+              ReplaceResult::Outcome::Replaced);
+    EXPECT_EQ(Slurp((Dir / "made.txt").string()), "new");
+    EXPECT_EQ(static_cast<unsigned>(fs::status(Dir / "made.txt").permissions()), 0600u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 3);
+    fs::remove_all(Dir);
+}
+
+// What killed writes left behind, and folders of files handed out, go when they are old enough; younger
+// ones may still be in use by another copy or another program.
+TEST(FileIo, LeftoversAndOldFoldersGoByAge) {
+    fs::path Dir = fs::temp_directory_path() / ("zvfileio-age-" + std::to_string(::getpid()));
+    fs::create_directories(Dir / "folders" / "old");
+    fs::create_directories(Dir / "folders" / "young");
+    std::ofstream(Dir / "folders" / "old" / "a.txt") << "a";
+    const std::string Hive = (Dir / "user.reg").string();
+    std::ofstream(Dir / (TemporaryPrefix(Hive) + "aaaaaa")) << "old";
+    std::ofstream(Dir / (TemporaryPrefix(Hive) + "bbbbbb")) << "young";
+    const auto TwoMinutesAgo = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    fs::last_write_time(Dir / (TemporaryPrefix(Hive) + "aaaaaa"), TwoMinutesAgo);
+    fs::last_write_time(Dir / "folders" / "old", TwoMinutesAgo);
+    TPosixFiles Files;
+    EXPECT_EQ(Files.RemoveLeftovers(Hive, std::chrono::minutes(1)), 1);
+    EXPECT_TRUE(fs::exists(Dir / (TemporaryPrefix(Hive) + "bbbbbb")));
+    EXPECT_EQ(Files.RemoveFoldersOlderThan((Dir / "folders").string(), std::chrono::minutes(1)), 1);
+    EXPECT_FALSE(fs::exists(Dir / "folders" / "old"));
+    EXPECT_TRUE(fs::exists(Dir / "folders" / "young"));
     fs::remove_all(Dir);
 }
 
