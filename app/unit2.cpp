@@ -94,15 +94,25 @@ TForm1::~TForm1() {
 }
 
 template <typename F> bool TForm1::Guarded(F&& Handler) {
+    QString Error;
     try {
         Handler();
         return true;
     } catch (const std::exception& E) {
-        m_dialogs.ShowError(QString::fromUtf8(E.what()));
+        Error = QString::fromUtf8(E.what());
     } catch (...) {
-        m_dialogs.ShowError(QStringLiteral("Unknown error"));
+        Error = QStringLiteral("Unknown error");
     }
+    ShowError(Error);
     return false;
+}
+
+void TForm1::ShowError(const QString& Error) {
+    // One error box at a time: what fails while one is open (a capture of each clipboard change while
+    // the store cannot be written) opens no box inside it. Its work stays in memory for the next write.
+    if (m_errorShowing) return;
+    const QScopedValueRollback Showing(m_errorShowing, true);
+    m_dialogs.ShowError(Error);
 }
 
 QString TForm1::ToQ(std::string_view Text) const {
@@ -296,7 +306,7 @@ void TForm1::SessionEnd() {
             if (!RescueStore(E.what())) {
                 // Ending now would lose the notes: the window stays, and says why to whoever is there.
                 m_sessionEnding = false;
-                m_dialogs.ShowError(QString::fromUtf8(E.what()));
+                ShowError(QString::fromUtf8(E.what()));
                 return;
             }
             m_store->Abandon();

@@ -181,6 +181,8 @@ class TForm1 final : public QWidget {
     // Runs a handler; an exception becomes the error box and never reaches the event loop. Returns false
     // when the handler failed.
     template <typename F> bool Guarded(F&& Handler);
+    // The error box, unless one is open already.
+    void ShowError(const QString& Error);
     // The locale's text conversions, for the widgets.
     QString ToQ(std::string_view Text) const;
     std::string FromQ(const QString& Text) const;
@@ -222,6 +224,7 @@ class TForm1 final : public QWidget {
     unsigned m_selectionsAtPress = 0;
     bool m_settingMemo = false;
     bool m_sessionEnding = false;
+    bool m_errorShowing = false; // an error box is open
     // Why the store failed to open, for Save to tell.
     std::string m_openError;
     // The title field's text when the last save succeeded: its modified flag outlives a save.

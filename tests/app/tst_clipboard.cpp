@@ -461,6 +461,28 @@ class TestClipboard : public TWindowTestOf<TFixture> {
         QCOMPARE(Added[1].Data, QByteArray("next"));
     }
 
+    // Captures that fail while the error box of an earlier one is open open no box of their own: one box
+    // at a time. They stay in memory, and the next write takes them all along.
+    void failedCapturesShowOneBoxAtATime() {
+        TFixture& F = Fresh();
+        F.Start();
+        F.Watch(true);
+        F.Services.Files.FailReplace = ENOSPC;
+        F.Dialogs.ExpectError(QStringLiteral("Stream write error."));
+        F.Dialogs.WhileShowing = [&F] {
+            for (const char16_t* Text : {u"second", u"third", u"fourth"})
+                F.Clip.PutUnicode(Text);
+        };
+        F.Clip.PutUnicode(u"first");
+        QCOMPARE(F.StoreBytes(), ThreeInTwo);
+        F.Services.Files.FailReplace = 0;
+        F.Clip.PutUnicode(u"fifth");
+        QStringList Data;
+        for (const TJotling& J : Jotlings(F.StoreBytes().mid(ThreeInTwo.size())))
+            Data << QString::fromUtf8(J.Data);
+        QCOMPARE(Data, (QStringList{"first", "second", "third", "fourth", "fifth"}));
+    }
+
     // "Watch clipboard" with the mouse switches watching and "Autosave" with it, keeping Autosave's
     // tick; the space bar changes the tick alone.
     void watchBox() {

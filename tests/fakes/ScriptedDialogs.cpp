@@ -1,5 +1,7 @@
 #include "tests/fakes/ScriptedDialogs.h"
 
+#include <utility>
+
 void TScriptedDialogs::ExpectMessageBox(const QString& Caption, const QString& Text, TMsgButtons Buttons,
                                         int Answer, bool OwnedByApplication) {
     m_expected.push_back({TKind::MessageBox, Caption, Text, Buttons, Answer, OwnedByApplication});
@@ -58,6 +60,7 @@ QString TScriptedDialogs::Describe(TKind Kind, const QString& Caption, const QSt
 }
 
 bool TScriptedDialogs::Take(const TExpected& Seen, TExpected* Next) {
+    if (WhileShowing) std::exchange(WhileShowing, {})();
     if (m_expected.empty()) {
         m_failures << QStringLiteral("unexpected ") + Describe(Seen.Kind, Seen.Caption, Seen.Text);
         return false;

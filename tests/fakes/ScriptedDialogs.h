@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 class TScriptedDialogs final : public TDialogs {
@@ -37,6 +38,10 @@ class TScriptedDialogs final : public TDialogs {
     void ExpectFontDialog(const QFont& Font, const QColor& Colour);
     /// Expects the font dialog and cancels it.
     void ExpectFontDialogCancelled();
+
+    /// Runs once, inside the next dialog shown, as the events that reach the program while a real
+    /// dialog waits for its answer would.
+    std::function<void()> WhileShowing;
 
     /// The font and colour the last font dialog was seeded with.
     QFont SeedFont;
