@@ -294,6 +294,14 @@ void TForm1::closeEvent(QCloseEvent* Event) {
     }
 }
 
+void TForm1::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
+    // The control with the keyboard focus is marked from the start, not only once Tab has moved it: the
+    // focus starts on EXIT, and a user about to press Space must see where it is. Qt forgets the mark
+    // each time a window is shown.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 void TForm1::SessionEnd() {
     m_sessionEnding = true;
     // Nobody is there to answer a message box, and the session will not wait: a store that cannot be

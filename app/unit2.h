@@ -99,6 +99,7 @@ class TForm1 final : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
   private:

@@ -56,6 +56,30 @@ class TestWindow : public TWindowTestOf<TWindowFixture> {
         QTRY_COMPARE(F.Get<QPlainTextEdit>("Memo2")->toPlainText(), Hint);
     }
 
+    // Every control that takes the keyboard focus shows that it has it, from the start on: the focus
+    // starts on EXIT, where a press of Space would end the program. Each is drawn apart with and without
+    // the focus, the focus having come there as the start puts it, not by Tab.
+    void focusIsVisible() {
+        TWindowFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.Form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F.Form.get()));
+        QCOMPARE(QApplication::focusWidget(), F.Get<QWidget>("Button2"));
+        QStringList Unmarked;
+        for (QWidget* Control : F.Form->findChildren<QWidget*>()) {
+            if (Control->focusPolicy() == Qt::NoFocus || !Control->isVisible() || !Control->isEnabled() ||
+                Control->focusProxy() || Control->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            QWidget* Elsewhere = F.Get<QWidget>(Control->objectName() == QLatin1String("Button3") ? "Button2" : "Button3");
+            Elsewhere->setFocus(Qt::OtherFocusReason);
+            const QImage Without = Control->grab().toImage();
+            Control->setFocus(Qt::OtherFocusReason);
+            QVERIFY(Control->hasFocus());
+            if (Control->grab().toImage() == Without) Unmarked << Control->objectName();
+        }
+        QVERIFY2(Unmarked.isEmpty(), qPrintable(Unmarked.join(QLatin1Char(' '))));
+    }
+
     void tabOrder() {
         // The search panel is hidden and "Autosave" disabled, so Tab passes them by.
         TWindowFixture& F = Fresh(ThreeInTwo);
