@@ -105,26 +105,17 @@ class TestPlacement : public TWindowTestOf<TFixture> {
     Q_OBJECT
 
   private:
-    QProcess m_windowManager;
-    QTemporaryDir m_wmFolder;
+    std::unique_ptr<TWindowManager> m_windowManager;
 
   private slots:
     void initTestCase() {
         QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "no virtual display");
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        // Openbox runs its start-up command once it manages windows: that command marks it ready.
-        const QString Ready = m_wmFolder.filePath(QStringLiteral("ready"));
-        m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable"),
-                                                          QStringLiteral("--startup"), "touch " + Ready});
-        QVERIFY2(m_windowManager.waitForStarted(), "openbox cannot be started");
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Ready), 10000);
+        m_windowManager = std::make_unique<TWindowManager>();
+        QVERIFY(m_windowManager->Ready());
     }
 
-    void cleanupTestCase() {
-        m_windowManager.terminate();
-        m_windowManager.waitForFinished(5000);
-    }
+    void cleanupTestCase() { m_windowManager.reset(); }
 
     void placementOfAQtWindow_data() {
         QTest::addColumn<bool>("Shown");

@@ -1,6 +1,7 @@
 #include "tests/support/Programs.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -35,4 +36,19 @@ QByteArray Run(const QString& Program, const QStringList& Args, const QByteArray
 
 QString Xdotool(const QStringList& Args, int TimeoutMs) {
     return QString::fromUtf8(Run(QStringLiteral("xdotool"), Args, {}, TimeoutMs)).trimmed();
+}
+
+TWindowManager::TWindowManager() {
+    // Openbox runs its start-up command once it manages windows: that command marks it ready.
+    const QString Ready = m_folder.filePath(QStringLiteral("ready"));
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral("openbox"),
+                    {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), "touch " + Ready});
+    m_ready = m_process.waitForStarted() && QTest::qWaitFor([&Ready] { return QFile::exists(Ready); }, 10000);
+    if (!m_ready) qWarning("openbox did not come up");
+}
+
+TWindowManager::~TWindowManager() {
+    m_process.terminate();
+    m_process.waitForFinished(5000);
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 /// How the test waits for a program it runs: blocked, or handling its own events meanwhile, which it
 /// must when the program asks it for something (the clipboard it holds). Handling events also lets the
@@ -19,3 +21,19 @@ QByteArray Run(const QString& Program, const QStringList& Args, const QByteArray
 
 /// xdotool with Args; its output without the final line break.
 QString Xdotool(const QStringList& Args, int TimeoutMs = 10000);
+
+/// Openbox managing the windows of the display for the life of the object: made, it is ready (it has run
+/// its start-up command); Ready() says whether it came up.
+class TWindowManager {
+  public:
+    TWindowManager();
+    ~TWindowManager();
+    TWindowManager(const TWindowManager&) = delete;
+    TWindowManager& operator=(const TWindowManager&) = delete;
+    bool Ready() const { return m_ready; }
+
+  private:
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    bool m_ready = false;
+};
