@@ -1,5 +1,6 @@
 #include "platform/qt/QtClipboard.h"
 
+#include "platform/qt/X11ClipboardChanges.h"
 #include "text/LocaleText.h"
 
 #include <QClipboard>
@@ -28,7 +29,12 @@ TGlobalBlock BlockOf(const void* Data, std::size_t Size, std::size_t NulSize) {
 
 } // namespace
 
-TQtClipboard::TQtClipboard(const TLocale& Locale) : m_locale(Locale) {}
+TQtClipboard::TQtClipboard(const TLocale& Locale) : m_locale(Locale) {
+    const QCoreApplication* App = QCoreApplication::instance();
+    if (App && QThread::currentThread() == App->thread()) m_changes = TX11ClipboardChanges::Create();
+}
+
+TQtClipboard::~TQtClipboard() = default;
 
 void TQtClipboard::RequireClipboard() {
     const QCoreApplication* App = QCoreApplication::instance();
@@ -37,10 +43,23 @@ void TQtClipboard::RequireClipboard() {
         throw EClipboardException(CannotOpen);
 }
 
+std::optional<QString> TQtClipboard::Text() {
+    // The program's own contents are no transfer between programs.
+    if (!m_changes || QGuiApplication::clipboard()->ownsClipboard()) return ClipboardText();
+    const std::uint64_t Change = m_changes->Reported();
+    if (m_heldFor != Change) {
+        std::optional<QString> Read;
+        if (!m_changes->ReadForReported([&Read] { Read = ClipboardText(); })) Read.reset();
+        m_held = std::move(Read);
+        m_heldFor = Change;
+    }
+    return m_held;
+}
+
 void TQtClipboard::Open() {
     if (m_openCount == 0) {
         RequireClipboard();
-        m_text = ClipboardText();
+        m_text = Text();
     }
     ++m_openCount;
 }
@@ -57,8 +76,7 @@ bool TQtClipboard::HasFormat(UINT Format) {
     if (Format != CF_TEXT && Format != CF_UNICODETEXT) return false;
     if (m_openCount > 0) return m_text.has_value();
     RequireClipboard();
-    const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
-    return Data && Data->hasText();
+    return Text().has_value();
 }
 
 const TGlobalBlock* TQtClipboard::GetClipboardData(UINT Format) {

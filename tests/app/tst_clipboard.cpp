@@ -25,11 +25,15 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -87,6 +91,27 @@ QByteArray PngBytes() {
     Buffer.open(QIODevice::WriteOnly);
     Image.save(&Buffer, "PNG");
     return Bytes;
+}
+
+// The texts of a flood on the clipboard: distinct, and stored as they are.
+constexpr int FloodTexts = 500;
+QByteArray FloodText(int I) {
+    return "flood-" + QByteArray::number(I).rightJustified(4, '0');
+}
+
+// This test program again, as the other program of a flood: puts Count texts on the clipboard one after
+// the other, serving what is asked of it between them, says "put", and then serves the last text until
+// it ends.
+int PutFlood(int argc, char** argv) {
+    QGuiApplication App(argc, argv);
+    const int Count = std::atoi(argv[2]);
+    for (int I = 0; I < Count; ++I) {
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(FloodText(I)));
+        QCoreApplication::processEvents();
+    }
+    std::fputs("put\n", stdout);
+    std::fflush(stdout);
+    return App.exec();
 }
 
 QString Utf16(const char16_t* Text) {
@@ -617,6 +642,75 @@ class TestClipboard : public TWindowTestOf<TFixture> {
         QCOMPARE(F.StoreBytes(), Expected);
     }
 
+    // The same text copied twice is two changes of the clipboard, and two captures.
+    void sameTextTwiceTakenInTwice() {
+        TFixture& F = Fresh();
+        F.Start(true);
+        F.Watch(true);
+        XclipPut(QByteArray("again"));
+        QTRY_COMPARE(Jotlings(F.StoreBytes()).size(), 4);
+        XclipPut(QByteArray("again"));
+        QTRY_COMPARE(Jotlings(F.StoreBytes()).size(), 5);
+        const QList<TJotling> Added = Jotlings(F.StoreBytes().mid(ThreeInTwo.size()));
+        for (const TJotling& J : Added)
+            QCOMPARE(J.Data, QByteArray("again"));
+    }
+
+    // Another program puts five hundred distinct texts on the clipboard, each as soon as the one before
+    // is there. A text replaced before the window could read it is lost; none is taken in twice (read
+    // again for the next change) and none for a change before its own: what is taken in comes in the
+    // order it was put. The last text stays on the clipboard and is taken in. Each xclip takes the
+    // clipboard with a timestamp of its own; one Qt program taking it again and again without other
+    // events gives many changes the same timestamp.
+    void floodTakenInOnceAtMost_data() {
+        QTest::addColumn<bool>("OneProgram");
+        QTest::newRow("xclip for each text") << false;
+        QTest::newRow("one program, shared timestamps") << true;
+    }
+    void floodTakenInOnceAtMost() {
+        QFETCH(bool, OneProgram);
+        TFixture& F = Fresh();
+        F.Start(true);
+        F.Watch(true);
+        QProcess Flood;
+        if (OneProgram) {
+            Flood.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--flood"), QString::number(FloodTexts)});
+        } else {
+            QByteArray Script;
+            for (int I = 0; I < FloodTexts; ++I)
+                Script += "printf " + FloodText(I) + " | xclip -selection clipboard -t UTF8_STRING -i\n";
+            Flood.start(QStringLiteral("sh"),
+                        {QStringLiteral("-c"), QString::fromLatin1(Script + "echo put")});
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(Flood.canReadLine(), 600000);
+        QCOMPARE(Flood.readLine(), QByteArray("put\n"));
+        const QByteArray Last = FloodText(FloodTexts - 1);
+        QTRY_VERIFY(Jotlings(F.StoreBytes()).back().Data == Last);
+
+        const QList<TJotling> Added = Jotlings(F.StoreBytes().mid(ThreeInTwo.size()));
+        Flood.kill(); // the one program serves its last text until it ends
+        Flood.waitForFinished();
+        QSet<int> Taken;
+        int Back = 0, Previous = -1;
+        for (const TJotling& J : Added) {
+            QVERIFY2(J.Data.startsWith("flood-") && J.Data.size() == Last.size(), J.Data.constData());
+            const int I = J.Data.mid(6).toInt();
+            Back += I < Previous;
+            Previous = I;
+            Taken.insert(I);
+        }
+        const qsizetype Twice = Added.size() - Taken.size();
+        QVERIFY2(
+            Twice == 0 && Back == 0,
+            qPrintable(QStringLiteral("%1 of %2 texts taken in; %3 captures of a text taken in already, %4 "
+                                      "captures of a text before an earlier one")
+                           .arg(Taken.size())
+                           .arg(FloodTexts)
+                           .arg(Twice)
+                           .arg(Back)));
+    }
+
     void otherProgramsPictureIgnored() {
         TFixture& F = Fresh();
         F.Start(true);
@@ -693,6 +787,7 @@ class TestClipboard : public TWindowTestOf<TFixture> {
 int main(int argc, char** argv) {
     RunUnderXvfb(argc, argv);
     qputenv("QT_QPA_PLATFORM", "xcb");
+    if (argc > 2 && std::strcmp(argv[1], "--flood") == 0) return PutFlood(argc, argv);
     QApplication App(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     TestClipboard Test;
