@@ -29,10 +29,7 @@ TGlobalBlock BlockOf(const void* Data, std::size_t Size, std::size_t NulSize) {
 
 } // namespace
 
-TQtClipboard::TQtClipboard(const TLocale& Locale) : m_locale(Locale) {
-    const QCoreApplication* App = QCoreApplication::instance();
-    if (App && QThread::currentThread() == App->thread()) m_changes = TX11ClipboardChanges::Create();
-}
+TQtClipboard::TQtClipboard(const TLocale& Locale) : m_locale(Locale) {}
 
 TQtClipboard::~TQtClipboard() = default;
 
@@ -44,6 +41,12 @@ void TQtClipboard::RequireClipboard() {
 }
 
 std::optional<QString> TQtClipboard::Text() {
+    // Made at the first reading, not at start: a program that never reads the clipboard opens no second
+    // connection to the display. The change being read then is the first it knows of.
+    if (!m_changesWatched) {
+        m_changesWatched = true;
+        m_changes = TX11ClipboardChanges::Create();
+    }
     // The program's own contents are no transfer between programs.
     if (!m_changes || QGuiApplication::clipboard()->ownsClipboard()) return ClipboardText();
     const std::uint64_t Change = m_changes->Reported();

@@ -42,6 +42,7 @@ class TQtClipboard final : public TClipboard {
     // The owner changes on X11; null on other platforms. The text read for the change numbered
     // m_heldFor.
     std::unique_ptr<TX11ClipboardChanges> m_changes;
+    bool m_changesWatched = false;
     std::optional<std::uint64_t> m_heldFor;
     std::optional<QString> m_held;
     int m_openCount = 0;
