@@ -15,8 +15,11 @@ QPixmap CarriedPixmap(const QString& Name, QSize Size) {
 
 } // namespace
 
-QPixmap LogoPixmap() {
-    return CarriedPixmap(QStringLiteral(":/zivevide/logo.argb32"), LogoSize);
+QPixmap LogoPixmap(qreal DevicePixelRatio) {
+    if (DevicePixelRatio <= 1) return CarriedPixmap(QStringLiteral(":/zivevide/logo.argb32"), LogoSize);
+    QPixmap Sharp = CarriedPixmap(QStringLiteral(":/zivevide/logo@2x.argb32"), LogoSize * 2);
+    Sharp.setDevicePixelRatio(2);
+    return Sharp;
 }
 
 QIcon ProgramIcon() {

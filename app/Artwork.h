@@ -13,8 +13,9 @@ inline constexpr QSize LogoSize(148, 23);
 /// The sizes of the icon the program carries (set in app/CMakeLists.txt, where the build renders them).
 inline constexpr int CarriedIconSizes[] = {ZV_CARRIED_ICON_SIZES};
 
-/// The logo on a transparent background, as the build rendered it.
-QPixmap LogoPixmap();
+/// The logo on a transparent background, as the build rendered it for screens of DevicePixelRatio device
+/// pixels to the pixel: above 1, the logo of twice the resolution.
+QPixmap LogoPixmap(qreal DevicePixelRatio = 1);
 
 /// The program's icon (window, tray) at the carried sizes, as the build rendered them; made at its first
 /// use.

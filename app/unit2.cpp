@@ -157,7 +157,7 @@ void TForm1::ApplyDesignedLook() {
     HintDisplay.setColor(QPalette::Base, HintDisplay.color(QPalette::Window));
     m_ui->Memo2->setPalette(HintDisplay);
 
-    m_ui->Image2->setPixmap(LogoPixmap());
+    m_ui->Image2->setPixmap(LogoPixmap(devicePixelRatioF()));
     setWindowIcon(ProgramIcon());
 }
 

@@ -5,7 +5,7 @@ include(GNUInstallDirs)
 
 set(ZV_ICON_DIR ${CMAKE_BINARY_DIR}/icons/hicolor)
 set(ZV_RENDERED ${CMAKE_BINARY_DIR}/app/rendered)
-set(ZV_CARRIED ${ZV_RENDERED}/logo.argb32)
+set(ZV_CARRIED ${ZV_RENDERED}/logo.argb32 ${ZV_RENDERED}/logo@2x.argb32)
 foreach(size ${ZV_CARRIED_ICON_SIZES})
   list(APPEND ZV_CARRIED ${ZV_RENDERED}/icon-${size}.argb32)
 endforeach()

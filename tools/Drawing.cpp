@@ -7,8 +7,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-QPixmap DrawLogo() {
-    QPixmap Logo(LogoSize);
+QPixmap DrawLogo(int Scale) {
+    QPixmap Logo(LogoSize * Scale);
+    Logo.setDevicePixelRatio(Scale);
     Logo.fill(Qt::transparent);
     QPainter P(&Logo);
     P.setRenderHint(QPainter::Antialiasing);

@@ -1,6 +1,7 @@
 // Renders the program's pictures for the build: the icon as PNG files for the desktop's icon theme, one
 // "<size>x<size>/apps/zivevide.png" below the theme folder for each size a theme looks for; and into the
-// pixels folder the logo (logo.argb32) and the icon at the sizes the program carries (icon-<size>.argb32),
+// pixels folder the logo (logo.argb32, and logo@2x.argb32 for screens of two device pixels to the pixel)
+// and the icon at the sizes the program carries (icon-<size>.argb32),
 // as raw premultiplied ARGB pixels of 32 bits, row after row, which the program shows without drawing
 // or decoding them.
 #include "tools/Drawing.h"
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
     }
     const QDir Pixels(QString::fromLocal8Bit(argv[2]));
     if (!QDir().mkpath(Pixels.path()) ||
-        !WriteRawPixels(DrawLogo(), Pixels.filePath(QStringLiteral("logo.argb32")))) {
+        !WriteRawPixels(DrawLogo(), Pixels.filePath(QStringLiteral("logo.argb32"))) ||
+        !WriteRawPixels(DrawLogo(2), Pixels.filePath(QStringLiteral("logo@2x.argb32")))) {
         std::fprintf(stderr, "zivevide-icons: cannot write the logo\n");
         return 1;
     }

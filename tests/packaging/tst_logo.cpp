@@ -22,6 +22,20 @@ class TestLogo : public QObject {
         QCOMPARE(Shown, Drawn);
     }
 
+    // On a screen of two device pixels to the pixel the logo is the drawing at that resolution, shown at
+    // the same size: sharp, not the small one scaled up.
+    void carriedLogoForTwiceTheResolution() {
+        const QPixmap Sharp = LogoPixmap(2);
+        QCOMPARE(Sharp.devicePixelRatio(), 2.0);
+        QCOMPARE(Sharp.deviceIndependentSize().toSize(), LogoSize);
+        const QImage Shown = Sharp.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(Shown.size(), LogoSize * 2);
+        QCOMPARE(Shown, DrawLogo(2).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        const QImage ScaledUp = DrawLogo().toImage().scaled(LogoSize * 2).convertToFormat(
+            QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(Shown != ScaledUp);
+    }
+
     void carriedIconIsTheDrawing() {
         const QIcon Icon = ProgramIcon();
         for (int Size : CarriedIconSizes) {
