@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Mapi.h"
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
 #include "platform/TrayIcon.h"
@@ -87,6 +88,7 @@ TForm1::TForm1(std::string ExeName, const TServices& Services, QWidget* Parent, 
 }
 
 TForm1::~TForm1() {
+    m_services.Mapi.OnDone = nullptr;
     DestroyHandle();
     // A store still held here was never closed (the session ended, or the owner quit): its destructor
     // writes it.
@@ -184,6 +186,7 @@ void TForm1::ConnectHandlers() {
     On(m_ui->Button8, &QPushButton::clicked, &TForm1::Button8Click);
     On(m_ui->Button12, &QPushButton::clicked, &TForm1::Button12Click);
     On(m_ui->Button13, &QPushButton::clicked, &TForm1::Button13Click);
+    m_services.Mapi.OnDone = [this](int Result) { MailAnswered(Result); };
     // The lists report user clicks and keyboard moves only.
     // A click on the entry that is already selected counts too (after a search, clicking the selected
     // group lists its titles again): a press that changed no selection runs the handler itself.

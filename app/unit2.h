@@ -43,12 +43,14 @@ std::string AttachmentsFolder(Platform::TFiles& Files);
 
 /// Hands one message to the mail client through Mapi. Each part goes in only when it is not empty: the
 /// subject, the body, the attachment, the sender (named by its address when it has no name) and one
-/// recipient (the same). Returns -1 when the mail library is missing, otherwise its answer (0: sent).
+/// recipient (the same). Returns what the service returned: -1 when the mail library is missing, 0 when
+/// the hand-over began (its answer follows through the service's OnDone).
 int SendMailText(Platform::TMapi& Mapi, const std::string& Subject, const std::string& Body,
                  const std::string& Attachment, const std::string& SenderName,
                  const std::string& SenderAddress, const std::string& RecipientName,
                  const std::string& RecipientAddress);
-/// Hands the file at Path to the mail client as the attachment of a new message; true when it was taken.
+/// Hands the file at Path to the mail client as the attachment of a new message; true when the hand-over
+/// began (its answer follows through the service's OnDone).
 bool SendMailFile(Platform::TMapi& Mapi, const std::string& Path);
 
 /// The title of a clipboard capture taken at Moment: the date in the user's short date format, a blank
@@ -139,6 +141,8 @@ class TForm1 final : public QWidget {
     void Button8Click();
     void Button12Click();
     void Button13Click();
+    // The answer of a mail hand-over EMail or EFile began: a failure is answered with a beep.
+    void MailAnswered(int Result) noexcept;
 
     // About box and update check.
     void Image2Click();

@@ -5,9 +5,70 @@
 #include "platform/Dialogs.h"
 #include "platform/UrlDownload.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <thread>
+
 namespace {
 
 const char* const CrLf = "\r\n";
+
+// While it lives, the window is busy: the pointer shows it, and the user's input to the window (clicks,
+// keys, the wheel, drops, its close button) is dropped, while painting and timers go on.
+class TBusyWindow final : public QObject {
+  public:
+    explicit TBusyWindow(QWidget& Window) : m_window(Window) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~TBusyWindow() override {
+        QCoreApplication::instance()->removeEventFilter(this);
+        QGuiApplication::restoreOverrideCursor();
+    }
+    TBusyWindow(const TBusyWindow&) = delete;
+    TBusyWindow& operator=(const TBusyWindow&) = delete;
+
+  protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        switch (Event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::Close:
+            break;
+        default:
+            return false;
+        }
+        if (!OfTheWindow(Watched)) return false;
+        Event->ignore(); // a close refused, a drag not taken
+        return true;
+    }
+
+  private:
+    bool OfTheWindow(QObject* Watched) const {
+        if (Watched == m_window.windowHandle()) return true;
+        const auto* Widget = qobject_cast<QWidget*>(Watched);
+        return Widget && Widget->window() == &m_window;
+    }
+
+    QWidget& m_window;
+};
 
 } // namespace
 
@@ -40,11 +101,25 @@ std::string TForm1::ExePath() const {
 }
 
 bool TForm1::DownloadFile(const std::string& Url, const std::string& Path) {
-    try {
-        return m_services.UrlDownload.URLDownloadToFile(Url, Path) == Platform::DownloadResult::Ok;
-    } catch (...) {
-        return false;
+    // The download, bounded in time by the service, runs on a thread of its own while the window keeps
+    // painting; the window stays busy until it is over, so the check is as modal as it would be waiting.
+    const TBusyWindow Busy(*this);
+    QEventLoop Waiting;
+    bool Downloaded = false;
+    {
+        const std::jthread Download([&] {
+            try {
+                Downloaded =
+                    m_services.UrlDownload.URLDownloadToFile(Url, Path) == Platform::DownloadResult::Ok;
+            } catch (...) {
+                Downloaded = false;
+            }
+            QMetaObject::invokeMethod(&Waiting, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        // Ends early only when the program is quitting; the thread is then waited for.
+        Waiting.exec();
     }
+    return Downloaded;
 }
 
 void TForm1::Button1Click() {

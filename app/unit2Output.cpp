@@ -1,7 +1,8 @@
 // TForm1: the four ways a note leaves the program. Print puts the editor's displayed lines on the
 // default printer, File writes the editor's text to a file the user names, EMail hands the title and
 // text to the mail client as a new message, EFile writes the text to a file in a private folder of its
-// own and hands that to the mail client as an attachment. None of them changes the store or the editor.
+// own and hands that to the mail client as an attachment; neither waits for the mail client. None of
+// them changes the store or the editor.
 #include "app/unit2.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -99,8 +100,9 @@ void TForm1::Button12Click() {
         m_dialogs.ShowMessage(QStringLiteral("You must have text to email!"));
         return;
     }
-    // Whatever the mail client makes of it is its own business: a missing or failing client is not
-    // reported, and an error on the way is answered with a beep only.
+    // A missing or failing mail client is not reported. An error on the way is answered with a beep
+    // only, and so is a hand-over that cannot be made, when its answer arrives (MailAnswered): the
+    // window does not wait for it.
     try {
         SendMailText(m_services.Mapi, FromQ(m_ui->Edit1->text()), MemoText(), {}, {}, {}, {}, {});
     } catch (...) {
@@ -128,5 +130,16 @@ void TForm1::Button13Click() {
         SendMailFile(m_services.Mapi, Path);
     } catch (...) {
         m_dialogs.Beep();
+    }
+}
+
+void TForm1::MailAnswered(int Result) noexcept {
+    // The mail client's own answer (none configured, the message dropped) is its business; a hand-over
+    // that could not be made at all (a note too long to pass, no memory) is an error, with its beep.
+    if (Result != Platform::MAPI_E_TEXT_TOO_LARGE && Result != Platform::MAPI_E_FAILURE) return;
+    try {
+        m_dialogs.Beep();
+    } catch (...) {
+        // A beep that cannot sound has no other way to be told.
     }
 }

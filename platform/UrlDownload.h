@@ -38,8 +38,9 @@ class TUrlDownload {
 
     /// Downloads Url into the file FileName, replacing it, and returns when done or failed:
     /// DownloadResult::Ok when FileName holds the whole response body, otherwise a failure code of
-    /// DownloadResult with FileName as it was (an HTTP status of 400 or more is a failure). Throws
-    /// nothing but std::bad_alloc.
+    /// DownloadResult with FileName as it was (an HTTP status of 400 or more is a failure). Called on a
+    /// thread of the caller's, not necessarily the event loop's, one call at a time. Throws nothing but
+    /// std::bad_alloc.
     virtual std::int32_t URLDownloadToFile(const std::string& Url, const std::string& FileName) = 0;
 };
 

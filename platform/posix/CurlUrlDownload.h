@@ -13,7 +13,9 @@ class TCurlUrlDownload final : public TUrlDownload {
   public:
     struct TOptions {
         std::chrono::milliseconds ConnectTimeout{10'000}; ///< to get a connection
-        std::chrono::milliseconds TotalTimeout{30'000};   ///< for the whole transfer, connection included
+        /// For the whole transfer, connection included: a server that answers slowly is given up on
+        /// as one that never answers.
+        std::chrono::milliseconds TotalTimeout{10'000};
         long MaxRedirects = 5;
         std::uint64_t MaxBytes = 16 << 20; ///< a longer body is a failure
     };

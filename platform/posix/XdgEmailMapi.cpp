@@ -1,14 +1,54 @@
 #include "platform/posix/XdgEmailMapi.h"
 
+#include <QObject>
+#include <QSocketNotifier>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace Platform {
+namespace {
+
+// Waits for Child to end (it has, when its process file descriptor said so): its exit status, or 128 +
+// the number of the signal that ended it.
+int Reap(pid_t Child) {
+    int Status = 0;
+    while (::waitpid(Child, &Status, 0) < 0) {
+        // Reaped by someone else (SIGCHLD ignored): its answer is lost, and no failure is made up.
+        if (errno != EINTR) return 0;
+    }
+    if (WIFEXITED(Status)) return WEXITSTATUS(Status);
+    if (WIFSIGNALED(Status)) return 128 + WTERMSIG(Status);
+    return TXdgEmailMapi::Failure;
+}
+
+// One running hand-over: its process file descriptor becomes readable when the program ends.
+class TChildWatch final : public QSocketNotifier {
+  public:
+    TChildWatch(pid_t Child, int PidFd, QObject* Owner)
+        : QSocketNotifier(PidFd, QSocketNotifier::Read, Owner), m_child(Child) {}
+    ~TChildWatch() override {
+        setEnabled(false); // off the event loop before its descriptor goes
+        ::close(static_cast<int>(socket()));
+    }
+    pid_t Child() const { return m_child; }
+
+  private:
+    pid_t m_child;
+};
+
+} // namespace
+
+TXdgEmailMapi::TXdgEmailMapi(std::string Program)
+    : m_program(std::move(Program)), m_pending(std::make_unique<QObject>()) {}
+
+TXdgEmailMapi::~TXdgEmailMapi() = default;
 
 std::vector<std::string> TXdgEmailMapi::Arguments(const TMapiMessage& Message) {
     std::vector<std::string> Args;
@@ -42,7 +82,16 @@ int TXdgEmailMapi::SendDocuments(const std::string& Delimiter, const std::string
     return Run(Arguments(Message));
 }
 
-int TXdgEmailMapi::Run(const std::vector<std::string>& Arguments) const {
+void TXdgEmailMapi::Answer(int Result) {
+    QMetaObject::invokeMethod(
+        m_pending.get(),
+        [this, Result] {
+            if (OnDone) OnDone(Result);
+        },
+        Qt::QueuedConnection);
+}
+
+int TXdgEmailMapi::Run(const std::vector<std::string>& Arguments) {
     std::vector<char*> Argv;
     Argv.reserve(Arguments.size() + 2);
     Argv.push_back(const_cast<char*>(m_program.c_str()));
@@ -59,15 +108,37 @@ int TXdgEmailMapi::Run(const std::vector<std::string>& Arguments) const {
     pid_t Child = 0;
     const int Started = posix_spawnp(&Child, m_program.c_str(), &Actions, nullptr, Argv.data(), environ);
     posix_spawn_file_actions_destroy(&Actions);
-    if (Started != 0) return -1;
-
-    int Status = 0;
-    while (::waitpid(Child, &Status, 0) < 0) {
-        if (errno != EINTR) return -1;
+    switch (Started) {
+    case 0:
+        break;
+    // The program is there, but this message cannot be handed to it: a failure of the hand-over, not
+    // a missing mail library.
+    case E2BIG:
+        Answer(TextTooLarge);
+        return 0;
+    case EAGAIN:
+    case ENOMEM:
+        Answer(Failure);
+        return 0;
+    default:
+        return -1;
     }
-    if (WIFEXITED(Status)) return WEXITSTATUS(Status);
-    if (WIFSIGNALED(Status)) return 128 + WTERMSIG(Status);
-    return -1;
+
+    // Called directly: glibc 2.36 declares pidfd_open for C only.
+    const int PidFd = static_cast<int>(::syscall(SYS_pidfd_open, Child, 0));
+    if (PidFd < 0) {
+        // No process file descriptors (a kernel before 5.3): the program is waited for as it runs.
+        Answer(Reap(Child));
+        return 0;
+    }
+    auto* Watch = new TChildWatch(Child, PidFd, m_pending.get());
+    QObject::connect(Watch, &QSocketNotifier::activated, Watch, [this, Watch] {
+        Watch->setEnabled(false);
+        const int Result = Reap(Watch->Child());
+        Watch->deleteLater();
+        if (OnDone) OnDone(Result);
+    });
+    return 0;
 }
 
 } // namespace Platform

@@ -8,11 +8,15 @@
 #include "tests/support/WindowTest.h"
 #include "version/FileVersionResources.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
+#include <chrono>
 #include <optional>
 #include <unistd.h>
 
@@ -148,6 +152,52 @@ class TestAbout : public TWindowTestOf<TAboutFixture> {
             F.Check();
             QVERIFY(QFileInfo(F.Dir.filePath(QStringLiteral("updates.ini"))).isDir());
         }
+    }
+
+    // A server that sends its answer a byte a second: the program's own download gives up within its
+    // bound of 10 seconds (a full answer would take a minute) and the check fails as any failed download
+    // does. Meanwhile the window keeps handling its events, shows the busy cursor and takes no command:
+    // a click, a second "Check" and typing in the editor are dropped. Afterwards it takes them again.
+    void checkSlowServer() {
+        TLoopbackHttpServer Slow(
+            [](const std::string&) {
+                return std::optional<std::string>(
+                    TLoopbackHttpServer::Response("200 OK", "[zivevide2]\r\nlatest_version=2.2.3.16\r\n"));
+            },
+            std::chrono::seconds(1));
+        TAboutFixture& F = Fresh();
+        F.Download = Platform::TCurlUrlDownload();
+        F.Start("2.2.3.16", Slow.Url("/updates.ini"));
+        F.Editor()->setPlainText(QStringLiteral("note"));
+
+        int Ticks = 0, BusyTicks = 0;
+        QTimer Ticker;
+        QObject::connect(&Ticker, &QTimer::timeout, [&] {
+            ++Ticks;
+            const QCursor* Cursor = QApplication::overrideCursor();
+            if (Cursor && Cursor->shape() == Qt::WaitCursor) ++BusyTicks;
+            if (Ticks == 3) {
+                F.Click("Button12");
+                F.Check();
+                QTest::keyClicks(F.Editor(), QStringLiteral("typed"));
+            }
+        });
+        Ticker.start(100);
+        F.Services.Dialogs.ExpectMessage(Unable);
+        F.Check();
+        Ticker.stop();
+
+        QVERIFY2(Ticks >= 5, qPrintable(QString::number(Ticks)));
+        QCOMPARE(BusyTicks, Ticks);
+        QVERIFY2(Slow.BytesSent() < 20, qPrintable(QString::number(Slow.BytesSent())));
+        QCOMPARE(Slow.RequestLines().size(), 1u);
+        QVERIFY(F.Services.Mapi.Messages.empty());
+        QCOMPARE(F.Editor()->toPlainText(), QStringLiteral("note"));
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!QFile::exists(F.Dir.filePath(QStringLiteral("updates.ini"))));
+
+        F.Click("Button12");
+        QCOMPARE(F.Services.Mapi.Messages.size(), 1u);
     }
 
     // The program's own executable carries its version resource.

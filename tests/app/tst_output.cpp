@@ -74,6 +74,7 @@ struct TMailStandIn {
     QTemporaryDir Dir;
     QByteArray OldPath = qgetenv("PATH");
     QString Log = Dir.filePath(QStringLiteral("args"));
+    QString HoldFile = Dir.filePath(QStringLiteral("hold"));
     Platform::TXdgEmailMapi Real;
 
     TMailStandIn() {
@@ -81,9 +82,19 @@ struct TMailStandIn {
         qputenv("ZV_MAIL_LOG", Log.toLocal8Bit());
         qputenv("PATH", Dir.path().toLocal8Bit() + ':' + OldPath);
     }
-    ~TMailStandIn() { qputenv("PATH", OldPath); }
-    // The arguments of the last run; cleared for the next one.
+    ~TMailStandIn() {
+        qputenv("PATH", OldPath);
+        qunsetenv("ZV_MAIL_HOLD");
+        qunsetenv("ZV_MAIL_EXIT");
+    }
+    // From now on the stand-in waits until released, and ends with Exit.
+    void Hold() { qputenv("ZV_MAIL_HOLD", HoldFile.toLocal8Bit()); }
+    void ExitWith(const QByteArray& Exit) { qputenv("ZV_MAIL_EXIT", Exit); }
+    // Waits until every hand-over started has ended and its program has been reaped.
+    static bool Over() { return QTest::qWaitFor(NoChildProcesses, 30000); }
+    // The arguments of the last run, once it has ended; cleared for the next one.
     Args Taken() {
+        Over();
         Args Result;
         for (const std::string& A : ReadXdgEmailLog(Log.toStdString()))
             Result << QString::fromStdString(A);
@@ -420,6 +431,61 @@ class TestOutput : public TWindowTestOf<TFixture> {
         QCOMPARE(F.Services.Mapi.Messages.size(), 1u);
         QCOMPARE(F.Services.Mapi.Documents.size(), 1u);
         QCOMPARE(F.Attachments().size(), 1);
+    }
+
+    // EMail and EFile start the hand-over and return: xdg-email waiting on a slow mail client holds the
+    // window up no longer. When it ends it is reaped, and its success is not reported.
+    void mailDoesNotWait_data() {
+        QTest::addColumn<QByteArray>("Button");
+        QTest::addColumn<QString>("Option");
+        QTest::newRow("EMail") << QByteArray("Button12") << "--body";
+        QTest::newRow("EFile") << QByteArray("Button13") << "--attach";
+    }
+    void mailDoesNotWait() {
+        QFETCH(QByteArray, Button);
+        TMailStandIn Mail;
+        Mail.Hold();
+        TFixture& F = Fresh();
+        F.Services.Mapi.Through = &Mail.Real;
+        F.Put(QStringLiteral("text"));
+        F.Click(Button.constData());
+        QTRY_VERIFY(QFile::exists(Mail.HoldFile));
+        QVERIFY2(!QFile::exists(Mail.Log), "the command waited for xdg-email to end");
+        QVERIFY(ReleaseXdgEmailStandIn(Mail.HoldFile.toStdString()));
+        QVERIFY(TMailStandIn::Over());
+        QTEST(Mail.Taken().value(0), "Option");
+    }
+
+    // A hand-over that cannot be made is answered with a beep, when its answer arrives: a note too long
+    // for a command line (one argument may hold 128 KiB), with which xdg-email cannot even start. What
+    // the mail client answers itself (3: no mail client found, 4: the client failed) is not reported.
+    void mailHandOverFailureBeeps_data() {
+        QTest::addColumn<QByteArray>("Button");
+        QTest::addColumn<QByteArray>("Exit");
+        QTest::addColumn<int>("Lines");
+        QTest::addColumn<bool>("Ran");
+        QTest::newRow("EMail, no mail client") << QByteArray("Button12") << QByteArray("3") << 1 << true;
+        QTest::newRow("EFile, client failed") << QByteArray("Button13") << QByteArray("4") << 1 << true;
+        QTest::newRow("EMail, 1 MB note") << QByteArray("Button12") << QByteArray("0") << 10'000 << false;
+        QTest::newRow("EFile, 1 MB note") << QByteArray("Button13") << QByteArray("0") << 10'000 << true;
+    }
+    void mailHandOverFailureBeeps() {
+        QFETCH(QByteArray, Button);
+        QFETCH(QByteArray, Exit);
+        QFETCH(int, Lines);
+        TMailStandIn Mail;
+        Mail.ExitWith(Exit);
+        TFixture& F = Fresh();
+        F.Services.Mapi.Through = &Mail.Real;
+        F.Put(QStringLiteral("%1\n").arg(QString(99, u'x')).repeated(Lines));
+        QFETCH(bool, Ran);
+        // The file is passed by name, however long the note: only the text itself can be too long.
+        const bool Fails = !Ran;
+        if (Fails) F.Dialogs.ExpectBeep();
+        F.Click(Button.constData());
+        QVERIFY(TMailStandIn::Over());
+        QTRY_VERIFY_WITH_TIMEOUT(F.Dialogs.Leftovers().isEmpty(), 20000);
+        QCOMPARE(QFile::exists(Mail.Log), Ran);
     }
 
     // Any error during the hand-over is answered with a beep and nothing else.

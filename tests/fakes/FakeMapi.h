@@ -1,6 +1,6 @@
 // A mail hand-over for tests: records each message and document hand-over and answers with a chosen
 // result, or fails on demand. With Through set it passes them on (to the real xdg-email hand-over with
-// a stand-in program on PATH) and answers what that answered.
+// a stand-in program on PATH) and answers what that answered, at once and later (through its own OnDone).
 #pragma once
 
 #include "platform/Mapi.h"
@@ -25,12 +25,20 @@ class TFakeMapi final : public Platform::TMapi {
     int SendMail(const Platform::TMapiMessage& Message) override {
         Messages.push_back(Message);
         if (!Fails.empty()) throw std::runtime_error(Fails);
-        return Through ? Through->SendMail(Message) : Result;
+        return Through ? Passed().SendMail(Message) : Result;
     }
     int SendDocuments(const std::string& Delimiter, const std::string& FilePaths,
                       const std::string& FileNames) override {
         Documents.push_back({Delimiter, FilePaths, FileNames});
         if (!Fails.empty()) throw std::runtime_error(Fails);
-        return Through ? Through->SendDocuments(Delimiter, FilePaths, FileNames) : Result;
+        return Through ? Passed().SendDocuments(Delimiter, FilePaths, FileNames) : Result;
+    }
+
+  private:
+    Platform::TMapi& Passed() {
+        Through->OnDone = [this](int Answer) {
+            if (OnDone) OnDone(Answer);
+        };
+        return *Through;
     }
 };

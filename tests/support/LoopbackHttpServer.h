@@ -1,6 +1,7 @@
 // A tiny HTTP server on 127.0.0.1 for download tests: it answers each connection with the bytes the
 // test's handler gives for the request, or holds the connection without a word when the handler gives
-// nothing. It runs on a thread of its own until it is destroyed.
+// nothing; a slow server sends its answer a byte at a time with a pause after each. It runs on a thread
+// of its own until it is destroyed.
 #pragma once
 
 #include <arpa/inet.h>
@@ -9,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -24,7 +27,10 @@ class TLoopbackHttpServer {
     /// Given the request head (request line and headers), the whole response, or nothing to stay silent.
     using THandler = std::function<std::optional<std::string>(const std::string& Request)>;
 
-    explicit TLoopbackHttpServer(THandler Handler) : m_handler(std::move(Handler)) {
+    /// Serves with Handler; with a BytePause, each byte of an answer is sent on its own and followed by
+    /// that pause.
+    explicit TLoopbackHttpServer(THandler Handler, std::chrono::milliseconds BytePause = {})
+        : m_handler(std::move(Handler)), m_bytePause(BytePause) {
         m_listener = BoundSocket(m_port);
         if (::listen(m_listener, 16) != 0) throw std::runtime_error("listen failed");
         m_thread = std::thread([this] { Serve(); });
@@ -49,6 +55,8 @@ class TLoopbackHttpServer {
         std::lock_guard Lock(m_mutex);
         return m_requestLines;
     }
+    /// The bytes of answers sent so far.
+    std::size_t BytesSent() const { return m_bytesSent; }
 
     /// A response with the status line "HTTP/1.1 <Status>", the body and its length, closing the connection.
     static std::string Response(const std::string& Status, const std::string& Body,
@@ -78,6 +86,13 @@ class TLoopbackHttpServer {
         return ::poll(&P, 1, 20) > 0;
     }
 
+    // The pause after a byte of a slow answer, cut short when the server stops.
+    void Pause() const {
+        const auto End = std::chrono::steady_clock::now() + m_bytePause;
+        while (!m_stop && std::chrono::steady_clock::now() < End)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
     void Serve() {
         while (!m_stop) {
             if (!Readable(m_listener)) continue;
@@ -100,10 +115,14 @@ class TLoopbackHttpServer {
                 m_held.push_back(Fd);
                 continue;
             }
-            for (std::size_t Sent = 0; Sent < Answer->size();) {
-                const ssize_t N = ::send(Fd, Answer->data() + Sent, Answer->size() - Sent, MSG_NOSIGNAL);
+            const std::size_t Piece = m_bytePause.count() > 0 ? 1 : Answer->size();
+            for (std::size_t Sent = 0; Sent < Answer->size() && !m_stop;) {
+                const ssize_t N =
+                    ::send(Fd, Answer->data() + Sent, std::min(Piece, Answer->size() - Sent), MSG_NOSIGNAL);
                 if (N <= 0) break;
                 Sent += static_cast<std::size_t>(N);
+                m_bytesSent += static_cast<std::size_t>(N);
+                Pause();
             }
             ::shutdown(Fd, SHUT_WR);
             ::close(Fd);
@@ -111,6 +130,8 @@ class TLoopbackHttpServer {
     }
 
     THandler m_handler;
+    const std::chrono::milliseconds m_bytePause;
+    std::atomic<std::size_t> m_bytesSent{0};
     int m_listener = -1;
     std::uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};

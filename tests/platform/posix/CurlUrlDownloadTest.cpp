@@ -92,6 +92,18 @@ TEST(CurlUrlDownload, CreatesTheFileWhenMissing) {
     EXPECT_EQ(ReadBytes(Folder.File("u.ini")), "new");
 }
 
+// The time bound is for the whole transfer: a server that keeps the connection busy with a byte now and
+// then is given up on as one that never answers.
+TEST(CurlUrlDownload, SlowAnswerTimesOut) {
+    TTempFolder Folder;
+    const std::string Answer = TLoopbackHttpServer::Response("200 OK", "[zivevide2]\r\n");
+    TLoopbackHttpServer Server([&Answer](const std::string&) { return Answer; }, 100ms);
+    EXPECT_EQ(TCurlUrlDownload(QuickOptions()).URLDownloadToFile(Server.Url("/u"), Folder.File("u.ini")),
+              DownloadResult::Timeout);
+    EXPECT_LT(Server.BytesSent(), Answer.size());
+    EXPECT_TRUE(Folder.Names().empty());
+}
+
 TEST(CurlUrlDownload, RefusedConnectionCannotConnect) {
     TTempFolder Folder;
     std::uint16_t Port = 0;

@@ -1,14 +1,20 @@
 // The mail hand-over on xdg-email: which arguments a message becomes, and running the program with a
-// stand-in that records what it got.
+// stand-in that records what it got, its answer arriving through Qt's event loop.
 #include "platform/posix/XdgEmailMapi.h"
 #include "tests/fakes/XdgEmailStandIn.h"
 #include "tests/support/TempFolder.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
 using Platform::TMapiMessage;
@@ -72,6 +78,20 @@ INSTANTIATE_TEST_SUITE_P(
                       {"--subject", "--attach", "--body", "-x"}}),
     [](const testing::TestParamInfo<TArgumentCase>& Info) { return std::string(Info.param.Name); });
 
+// Answers of the hand-over arrive through Qt's event loop.
+class QtEventLoop : public testing::Environment {
+  public:
+    void SetUp() override { m_app = std::make_unique<QCoreApplication>(m_argc, m_argv); }
+    void TearDown() override { m_app.reset(); }
+
+  private:
+    int m_argc = 1;
+    char m_name[18] = "tst_platform_mail";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QCoreApplication> m_app;
+};
+const auto* const EventLoop = testing::AddGlobalTestEnvironment(new QtEventLoop);
+
 // A folder with the stand-in, and the log it writes, set up through the environment.
 class XdgEmailRun : public testing::Test {
   protected:
@@ -80,15 +100,39 @@ class XdgEmailRun : public testing::Test {
         m_log = m_dir + "/args";
         ::setenv("ZV_MAIL_LOG", m_log.c_str(), 1);
         ::unsetenv("ZV_MAIL_EXIT");
+        ::unsetenv("ZV_MAIL_HOLD");
         if (const char* Path = std::getenv("PATH")) m_oldPath = Path;
         ::setenv("PATH", (m_dir + ":" + m_oldPath).c_str(), 1);
     }
     void TearDown() override {
         ::setenv("PATH", m_oldPath.c_str(), 1);
         ::unsetenv("ZV_MAIL_EXIT");
+        ::unsetenv("ZV_MAIL_HOLD");
+        EXPECT_TRUE(NoChildProcesses()) << "a hand-over was left unreaped";
     }
     Args Recorded() const { return ReadXdgEmailLog(m_log); }
     bool Ran() const { return std::filesystem::exists(m_log); }
+
+    // Runs the event loop until Until holds or half a minute has passed; whether it holds.
+    static bool Wait(const std::function<bool()>& Until) {
+        const QDeadlineTimer Deadline(30'000);
+        while (!Until() && !Deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return Until();
+    }
+    // Hands over with Send (a call of Mapi) and waits for the answer: -1 when Send returned it, else
+    // the answer, or -2 when none came.
+    static int Handed(TXdgEmailMapi& Mapi, const std::function<int()>& Send) {
+        std::optional<int> Answer;
+        Mapi.OnDone = [&Answer](int Result) { Answer = Result; };
+        const int Returned = Send();
+        const bool Answered = Returned == 0 && Wait([&Answer] { return Answer.has_value(); });
+        Mapi.OnDone = nullptr;
+        return Returned != 0 ? Returned : Answered ? *Answer : -2;
+    }
+    static int Mailed(TXdgEmailMapi& Mapi, const TMapiMessage& Message) {
+        return Handed(Mapi, [&] { return Mapi.SendMail(Message); });
+    }
 
     TTempFolder m_folder;
     const std::string m_dir = m_folder.Path();
@@ -103,38 +147,102 @@ TEST_F(XdgEmailRun, ArgumentsArriveUnchanged) {
     M.NoteText = "$(touch " + m_dir + "/pwned); `touch " + m_dir +
                  "/pwned2`\r\nrm -rf ~ ; echo $HOME\n\t|x\xc3\xa9\xff";
     TXdgEmailMapi Mapi;
-    EXPECT_EQ(Mapi.SendMail(M), 0);
+    EXPECT_EQ(Mailed(Mapi, M), 0);
     EXPECT_EQ(Recorded(), (Args{"--subject", *M.Subject, "--body", *M.NoteText}));
     EXPECT_FALSE(std::filesystem::exists(m_dir + "/pwned"));
     EXPECT_FALSE(std::filesystem::exists(m_dir + "/pwned2"));
 }
 
-TEST_F(XdgEmailRun, ExitStatusIsTheResult) {
+TEST_F(XdgEmailRun, ExitStatusIsTheAnswer) {
     TXdgEmailMapi Mapi;
     ::setenv("ZV_MAIL_EXIT", "4", 1);
-    EXPECT_EQ(Mapi.SendMail({}), 4);
+    EXPECT_EQ(Mailed(Mapi, {}), 4);
     EXPECT_TRUE(Ran());
     // A program ended by a signal fails with a code of its own.
     std::ofstream(m_dir + "/killed") << "#!/bin/sh\nkill -9 $$\n";
     ::chmod((m_dir + "/killed").c_str(), 0755);
-    EXPECT_EQ(TXdgEmailMapi(m_dir + "/killed").SendMail({}), 128 + 9);
+    TXdgEmailMapi Killed(m_dir + "/killed");
+    EXPECT_EQ(Mailed(Killed, {}), 128 + 9);
+}
+
+// The hand-over returns while xdg-email still waits for the mail client; the answer comes when it
+// ends, never from within the call, and the program is reaped.
+TEST_F(XdgEmailRun, ReturnsWithoutWaiting) {
+    const std::string Hold = m_dir + "/hold";
+    ::setenv("ZV_MAIL_HOLD", Hold.c_str(), 1);
+    TXdgEmailMapi Mapi;
+    std::optional<int> Answer;
+    Mapi.OnDone = [&Answer](int Result) { Answer = Result; };
+    EXPECT_EQ(Mapi.SendDocuments(";", "/tmp/one.txt", "one.txt"), 0);
+    ASSERT_TRUE(Wait([&] { return std::filesystem::exists(Hold); }));
+    EXPECT_FALSE(Answer);
+    EXPECT_FALSE(Ran());
+    EXPECT_FALSE(NoChildProcesses());
+    ASSERT_TRUE(ReleaseXdgEmailStandIn(Hold));
+    EXPECT_TRUE(Wait([&] { return Answer.has_value(); }));
+    EXPECT_EQ(Answer, 0);
+    EXPECT_EQ(Recorded(), (Args{"--attach", "/tmp/one.txt"}));
+}
+
+// A note longer than a command line can hold (the system takes 128 KiB per argument) is a failure of
+// the hand-over, answered later as the program's failures are; the program never runs.
+TEST_F(XdgEmailRun, TooLongForACommandLine) {
+    TMapiMessage M;
+    M.NoteText = std::string(1 << 20, 'x');
+    TXdgEmailMapi Mapi;
+    std::optional<int> Answer;
+    Mapi.OnDone = [&Answer](int Result) { Answer = Result; };
+    EXPECT_EQ(Mapi.SendMail(M), 0);
+    EXPECT_FALSE(Answer);
+    EXPECT_TRUE(Wait([&] { return Answer.has_value(); }));
+    EXPECT_EQ(Answer, TXdgEmailMapi::TextTooLarge);
+    EXPECT_FALSE(Ran());
+}
+
+// The program may end while xdg-email still waits: that hand-over is left to run and its answer is
+// dropped.
+TEST_F(XdgEmailRun, GoneBeforeTheAnswer) {
+    const std::string Hold = m_dir + "/hold";
+    ::setenv("ZV_MAIL_HOLD", Hold.c_str(), 1);
+    bool Answered = false;
+    {
+        TXdgEmailMapi Mapi;
+        Mapi.OnDone = [&Answered](int) { Answered = true; };
+        EXPECT_EQ(Mapi.SendMail({}), 0);
+        ASSERT_TRUE(Wait([&] { return std::filesystem::exists(Hold); }));
+    }
+    ASSERT_TRUE(ReleaseXdgEmailStandIn(Hold));
+    EXPECT_TRUE(Wait([this] { return Ran(); }));
+    siginfo_t Info{};
+    EXPECT_EQ(::waitid(P_ALL, 0, &Info, WEXITED), 0); // ours to reap now
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Answered);
 }
 
 TEST_F(XdgEmailRun, MissingProgramIsTheLoadFailure) {
     ::setenv("PATH", (m_dir + "/nowhere").c_str(), 1);
-    EXPECT_EQ(TXdgEmailMapi().SendMail({}), -1);
-    EXPECT_EQ(TXdgEmailMapi().SendDocuments(";", "/tmp/x", "x"), -1);
+    TXdgEmailMapi Mapi;
+    EXPECT_EQ(Mailed(Mapi, {}), -1);
+    EXPECT_EQ(Handed(Mapi, [&] { return Mapi.SendDocuments(";", "/tmp/x", "x"); }), -1);
     EXPECT_FALSE(Ran());
     // Found but not runnable counts the same.
     ::chmod(m_standIn.c_str(), 0644);
-    EXPECT_EQ(TXdgEmailMapi(m_standIn).SendMail({}), -1);
+    TXdgEmailMapi NotRunnable(m_standIn);
+    EXPECT_EQ(Mailed(NotRunnable, {}), -1);
+    // No answer follows the load failure.
+    bool Answered = false;
+    Mapi.OnDone = [&Answered](int) { Answered = true; };
+    EXPECT_EQ(Mapi.SendMail({}), -1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Answered);
 }
 
 TEST_F(XdgEmailRun, DocumentsBecomeAttachments) {
     TXdgEmailMapi Mapi;
-    EXPECT_EQ(Mapi.SendDocuments(";", "/tmp/one.txt", "one.txt"), 0);
+    EXPECT_EQ(Handed(Mapi, [&] { return Mapi.SendDocuments(";", "/tmp/one.txt", "one.txt"); }), 0);
     EXPECT_EQ(Recorded(), (Args{"--attach", "/tmp/one.txt"}));
-    EXPECT_EQ(Mapi.SendDocuments(";", "/tmp/a.txt;/tmp/b c.txt", "a.txt;b c.txt"), 0);
+    EXPECT_EQ(
+        Handed(Mapi, [&] { return Mapi.SendDocuments(";", "/tmp/a.txt;/tmp/b c.txt", "a.txt;b c.txt"); }), 0);
     EXPECT_EQ(Recorded(), (Args{"--attach", "/tmp/a.txt", "--attach", "/tmp/b c.txt"}));
 }
 
@@ -147,7 +255,8 @@ TEST_F(XdgEmailRun, ChildGetsNoDescriptorsOfOurs) {
     const int Fd = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(Fd, 0);
     ASSERT_EQ(::dup2(Fd, 57), 57);
-    EXPECT_EQ(TXdgEmailMapi(m_dir + "/fds").SendMail({}), 0);
+    TXdgEmailMapi Mapi(m_dir + "/fds");
+    EXPECT_EQ(Mailed(Mapi, {}), 0);
     ::close(57);
     ::close(Fd);
     std::ifstream In(m_log);
