@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -96,6 +97,15 @@ inline std::string InOutErrorText(int Error) {
     }
 }
 
+/// Who a file is and when it last changed, links followed: what tells a file apart from its own
+/// earlier state without reading it. Exists is false when nothing is there.
+struct FileStamp {
+    bool Exists = false;
+    std::uint64_t Device = 0, Inode = 0, Size = 0;
+    std::int64_t ModifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 /// What a path names, links followed.
 enum class FileKind { Missing, Regular, Folder, Other };
 
@@ -104,6 +114,8 @@ class TFiles {
     virtual ~TFiles() = default;
     /// What is at Path, following links (a link whose target is missing gives Missing). Never throws.
     virtual FileKind KindOf(const std::string& Path) = 0;
+    /// The stamp of the file at Path, following links. Never throws.
+    virtual FileStamp StampOf(const std::string& Path) = 0;
     /// Creates an empty file readable and writable by its owner only, through a link whose target is
     /// missing; never opens what already exists. Returns 0 or the errno value.
     virtual int CreateEmptyFile(const std::string& Path) = 0;

@@ -234,6 +234,8 @@ void TIniFile32::LoadFile() {
     TSplit Split;
     Platform::FileBytes Bytes;
     Bytes.Allocate = Platform::BigTextBuffer;
+    // Taken before the reading: a change that lands while the file is read then still shows later.
+    const Platform::FileStamp Stamp = m_files.StampOf(m_fileName);
     // The lines are split and indexed piece by piece as the file arrives, while each piece is fresh in
     // the processor's cache: a large store is then read with one pass over memory instead of three.
     int E = m_files.ReadWholeFile(m_fileName, Bytes,
@@ -243,8 +245,10 @@ void TIniFile32::LoadFile() {
                                   });
     if (E) throw EFOpenError("Cannot open file \"" + m_fileName + "\". " + Platform::SystemErrorText(E));
     SplitMore(Split, Bytes.Data.get(), Bytes.Size, true);
+    const std::uint64_t BytesHash = StoreMerge::HashBytes({Bytes.Data.get(), Bytes.Size});
     m_d->FileText = std::move(Bytes.Data);
     FinishLoading();
+    RecordSeen(Stamp, BytesHash);
 }
 
 void TIniFile32::LoadText(std::string_view Text) {
@@ -326,12 +330,23 @@ void TIniFile32::WriteText(const std::function<void(std::string_view Piece)>& Si
         Sink(Piece);
 }
 
-void TIniFile32::WriteLines(std::size_t SkipBegin, std::size_t SkipEnd) {
-    CheckReplaced(m_files.ReplaceFile(m_fileName, TextPieces(SkipBegin, SkipEnd)), m_fileName);
+std::uint64_t TIniFile32::WriteLines(std::size_t SkipBegin, std::size_t SkipEnd) {
+    std::uint64_t BytesHash = StoreMerge::HashBytes({});
+    auto Pieces = TextPieces(SkipBegin, SkipEnd);
+    CheckReplaced(m_files.ReplaceFile(m_fileName,
+                                      [&]() {
+                                          const std::string_view Piece = Pieces();
+                                          BytesHash = StoreMerge::HashBytes(Piece, BytesHash);
+                                          return Piece;
+                                      }),
+                  m_fileName);
+    return BytesHash;
 }
 
 void TIniFile32::SaveFile() {
-    WriteLines(npos, npos);
+    MergeChangesFromFile();
+    const std::uint64_t Written = WriteLines(npos, npos);
+    RecordSeen(m_files.StampOf(m_fileName), Written);
     if (OnChange) OnChange(this);
 }
 
@@ -450,13 +465,16 @@ void TIniFile32::WriteString(std::string_view Section, std::string_view Key, std
 }
 
 void TIniFile32::EraseSection(std::string_view Section) {
+    MergeChangesFromFile();
     std::size_t Pos = FindHeader(Section);
     if (Pos == npos) return;
     std::size_t End = SectionEnd(Pos);
     // Write first: when the write fails the lines stay as they were, so the section is not silently
     // lost at the next write that succeeds.
-    WriteLines(Pos, End);
+    const std::uint64_t Written = WriteLines(Pos, End);
+    const Platform::FileStamp Stamp = m_files.StampOf(m_fileName);
     RemoveLines(Pos, End);
+    RecordSeen(Stamp, Written);
     if (OnChange) OnChange(this);
 }
 

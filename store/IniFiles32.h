@@ -12,6 +12,7 @@
 #include "base/Exception.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ namespace Platform {
 class TFiles;
 class TLocale;
 struct ReplaceResult;
+struct FileStamp;
 } // namespace Platform
 
 /// An ordered list of 8-bit text lines without line breaks; duplicates allowed.
@@ -123,6 +125,21 @@ class TIniFile32 {
     /// Called with the store as sender after every successful file write.
     TNotifyEvent OnChange;
 
+    /// What a write found when the file had been changed by another program since the store last read
+    /// or wrote it.
+    struct TMergeNote {
+        /// The other side's changes were merged in; jotlings both sides changed are kept twice, theirs
+        /// under a conflict title.
+        bool Merged = false;
+        int Conflicts = 0;
+        /// Not merged: why the store kept its own lines (the file missing, empty or unreadable; a merge
+        /// that would delete most jotlings), and where a copy of the other side's file went.
+        std::string KeptOurs;
+        std::string CopyOfTheirs;
+    };
+    /// Called after a write that met a file changed elsewhere.
+    std::function<void(const TMergeNote&)> OnMerge;
+
     // Line rules.
     static bool IsSectionHeader(std::string_view Line);
     static std::string KeyOfLine(std::string_view Line);
@@ -206,8 +223,15 @@ class TIniFile32 {
     // The file's bytes without the lines in [SkipBegin, SkipEnd), one piece per call, then an empty
     // piece. Valid while the lines do not change.
     std::function<std::string_view()> TextPieces(std::size_t SkipBegin, std::size_t SkipEnd) const;
-    // Writes all lines except those in [SkipBegin, SkipEnd) to the file; throws on failure.
-    void WriteLines(std::size_t SkipBegin, std::size_t SkipEnd);
+    // Writes all lines except those in [SkipBegin, SkipEnd) to the file and returns the hash of the
+    // bytes written; throws on failure.
+    std::uint64_t WriteLines(std::size_t SkipBegin, std::size_t SkipEnd);
+    // Notes what the file now is: its stamp (taken before it was read or after it was written), its
+    // bytes' hash and the jotlings of the lines.
+    void RecordSeen(const Platform::FileStamp& Stamp, std::uint64_t BytesHash);
+    // Before a write: when the file changed since the store last saw it, merges its changes into the
+    // lines (or keeps the lines, saying why, when the file is no store to merge).
+    void MergeChangesFromFile();
 
     std::string m_fileName;
     std::string m_password;

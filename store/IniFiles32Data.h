@@ -3,8 +3,10 @@
 // includes it.
 #pragma once
 
+#include "platform/Files.h"
 #include "store/BigBlocks.h"
 #include "store/IniFiles32.h"
+#include "store/StoreMerge.h"
 
 #include <cstdint>
 #include <deque>
@@ -107,4 +109,10 @@ struct TStoreData {
     bool DeferKeys = false;
 
     std::string_view Line(std::size_t I) const { return {Refs[I].Data, Refs[I].Size}; }
+
+    // What the store last saw of its file, read or written: the file's stamp, the hash of its bytes, and
+    // each jotling's content hash (the base of a merge with a file changed elsewhere).
+    Platform::FileStamp Seen;
+    std::uint64_t SeenBytes = 0;
+    StoreMerge::TBase Base;
 };

@@ -225,6 +225,14 @@ FileKind TPosixFiles::KindOf(const std::string& Path) {
     return Platform::KindOf(Path);
 }
 
+FileStamp TPosixFiles::StampOf(const std::string& Path) {
+    struct stat St;
+    if (::stat(Path.c_str(), &St) != 0) return {};
+    return {true, static_cast<std::uint64_t>(St.st_dev), static_cast<std::uint64_t>(St.st_ino),
+            static_cast<std::uint64_t>(St.st_size),
+            static_cast<std::int64_t>(St.st_mtim.tv_sec) * 1'000'000'000 + St.st_mtim.tv_nsec};
+}
+
 ReplaceCheck TPosixFiles::CheckReplaceable(const std::string& Path) {
     struct stat St;
     if (::stat(Path.c_str(), &St) == 0) {

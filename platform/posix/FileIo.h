@@ -64,6 +64,7 @@ class TPosixFiles final : public TFiles {
   public:
     explicit TPosixFiles(FileSysCalls Calls = {});
     FileKind KindOf(const std::string& Path) override;
+    FileStamp StampOf(const std::string& Path) override;
     int CreateEmptyFile(const std::string& Path) override;
     int ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& OnChunk) override;
     ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source) override;

@@ -23,6 +23,14 @@ class TFakeFiles final : public Platform::TFiles {
     Platform::FileKind KindOf(const std::string& Path) override {
         return Files.count(Path) ? Platform::FileKind::Regular : Platform::FileKind::Missing;
     }
+    // A file's stamp changes with every write the fake makes; a test that sets Files directly changes
+    // it by hand (Touch).
+    Platform::FileStamp StampOf(const std::string& Path) override {
+        auto It = Files.find(Path);
+        if (It == Files.end()) return {};
+        return {true, 1, std::hash<std::string>{}(Path), It->second.size(), m_versions[Path]};
+    }
+    void Touch(const std::string& Path) { ++m_versions[Path]; }
 
     int CreateEmptyFile(const std::string& Path) override {
         if (FailCreate) return FailCreate;
@@ -53,6 +61,7 @@ class TFakeFiles final : public Platform::TFiles {
             Text.append(Piece);
         if (FailReplace) return {Outcome::WriteFailed, FailReplace};
         Files[Path] = std::move(Text);
+        Touch(Path);
         ++Replaces;
         return {};
     }
@@ -83,6 +92,7 @@ class TFakeFiles final : public Platform::TFiles {
 
   private:
     int m_folders = 0;
+    std::map<std::string, std::int64_t> m_versions;
 };
 
 /// The real files on disk, with replaces that fail on demand (a full disk, a folder turned read-only).
@@ -96,6 +106,7 @@ class TFlakyFiles final : public Platform::TFiles {
     std::string DataFolder, Private;
 
     Platform::FileKind KindOf(const std::string& Path) override { return m_real.KindOf(Path); }
+    Platform::FileStamp StampOf(const std::string& Path) override { return m_real.StampOf(Path); }
     int CreateEmptyFile(const std::string& Path) override { return m_real.CreateEmptyFile(Path); }
     int ReadWholeFile(const std::string& Path, Platform::FileBytes& Bytes,
                       const Platform::ChunkRead& OnChunk) override {

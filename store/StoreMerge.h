@@ -1,0 +1,60 @@
+// The three-way merge of a store file: what the store last read or wrote (the base, kept as a hash of
+// each jotling's content), the lines in memory (ours) and the file as another program or machine left
+// it (theirs). A jotling is its title under the store's comparison, and which occurrence of that title
+// it is; its content is the lines below its header, without the blank lines a write puts before the
+// next header.
+#pragma once
+
+#include "store/IniFiles32.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace StoreMerge {
+
+/// A jotling as the base knew it: its title (as its header lists it) and the hash of its content.
+struct TBaseJotling {
+    std::string Title;
+    std::uint64_t Content;
+};
+using TBase = std::vector<TBaseJotling>;
+
+/// The hash of a text's bytes, the same on every machine.
+std::uint64_t HashBytes(std::string_view Bytes, std::uint64_t Seed = 14695981039346656037ull);
+
+/// Any list of lines, read through this view.
+struct TLines {
+    std::size_t Count;
+    std::function<std::string_view(std::size_t)> At;
+};
+
+/// The base of Lines: each jotling's title and content hash, in file order.
+TBase BaseOf(const TLines& Lines);
+
+/// Key hashes of titles under the store's comparison, many at once: Hash(Count, Title, Hashed).
+using TKeyHashes = std::function<void(std::size_t Count, const std::function<std::string_view(std::size_t)>& Title,
+                                      const std::function<void(std::size_t, std::size_t)>& Hashed)>;
+
+struct TResult {
+    TLineList Lines;
+    /// Jotlings kept twice, theirs under a conflict title.
+    int Conflicts = 0;
+    /// Jotlings of ours the merge leaves out (deleted on their side), and how many ours held.
+    int DeletedOfOurs = 0;
+    int OursCount = 0;
+};
+
+/// Merges jotling by jotling: a side that alone changed, added or deleted a jotling has its way; the same
+/// change on both sides is taken once; different changes (or additions) on both sides keep both, theirs
+/// under its title followed by " (conflict <first eight hex digits of its content's hash>)"; deleted on
+/// one side and changed on the other keeps the changed one. The lines come in theirs' order, ours'
+/// additions at the end as a write of ours appends them; the lines before the first header are theirs'.
+TResult Merge(const TBase& Base, const TLines& Ours, const TLines& Theirs, const TKeyHashes& KeyHashes);
+
+/// The title a conflict jotling of Title whose content hashes to Content gets.
+std::string ConflictTitle(std::string_view Title, std::uint64_t Content);
+
+} // namespace StoreMerge

@@ -1,0 +1,178 @@
+// The three-way merge of a store file, jotling by jotling, on small stores that show each rule; and the
+// store meeting a file another program changed since it last read or wrote it.
+#include "store/StoreMerge.h"
+#include "tests/store/StoreTestSupport.h"
+#include "text/LocaleText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+using namespace StoreTest;
+
+TLineList Split(const std::string& Text) {
+    TLineList Lines;
+    std::stringstream In(Text);
+    for (std::string Line; std::getline(In, Line);)
+        Lines.push_back(Line);
+    return Lines;
+}
+
+StoreMerge::TLines View(const TLineList& Lines) {
+    return {Lines.size(), [&Lines](std::size_t I) { return std::string_view(Lines[I]); }};
+}
+
+StoreMerge::TResult MergeTexts(const std::string& Base, const std::string& Ours, const std::string& Theirs) {
+    const TLineList B = Split(Base), O = Split(Ours), T = Split(Theirs);
+    return StoreMerge::Merge(StoreMerge::BaseOf(View(B)), View(O), View(T),
+                             [](std::size_t Count, const std::function<std::string_view(std::size_t)>& Title,
+                                const std::function<void(std::size_t, std::size_t)>& Hashed) {
+                                 StoreTest::Locale().TextKeyHashesIgnoreCase(Count, Title, Hashed);
+                             });
+}
+
+std::string Joined(const TLineList& Lines) {
+    std::string Text;
+    for (const std::string& L : Lines)
+        Text += L + "\n";
+    return Text;
+}
+
+// The title of the conflict jotling of Title whose content is Content (lines ending in "\n").
+std::string Conflict(const std::string& Title, const std::string& Content) {
+    return StoreMerge::ConflictTitle(Title, StoreMerge::HashBytes(Content));
+}
+
+TEST(StoreMerge, JotlingByJotling) {
+    const std::string A1 = "[A]\nData=1\n", B2 = "\n[B]\nData=2\n";
+    struct TCase {
+        const char* Name;
+        std::string Base, Ours, Theirs, Merged;
+        int Conflicts;
+    } const Cases[] = {
+        {"nothing changed", A1, A1, A1, A1, 0},
+        {"changed here only", A1 + B2, "[A]\nData=9\n" + B2, A1 + B2, "[A]\nData=9\n" + B2, 0},
+        {"changed there only", A1 + B2, A1 + B2, A1 + "\n[B]\nData=8\n", A1 + "\n[B]\nData=8\n", 0},
+        {"the same change on both sides", A1, "[A]\nData=5\n", "[A]\nData=5\n", "[A]\nData=5\n", 0},
+        {"different changes on both sides", A1, "[A]\nData=2\n", "[A]\nData=3\n",
+         "[A]\nData=2\n\n[" + Conflict("A", "Data=3\n") + "]\nData=3\n", 1},
+        {"added here", A1, A1 + B2, A1, A1 + B2, 0},
+        {"added there, in its place", A1 + B2, A1 + B2, A1 + "\n[N]\nData=n\n" + B2, A1 + "\n[N]\nData=n\n" + B2, 0},
+        {"added on both sides, the same", A1, A1 + B2, A1 + B2, A1 + B2, 0},
+        {"added on both sides, different", A1, A1 + B2, A1 + "\n[B]\nData=3\n",
+         A1 + "\n[B]\nData=2\n\n[" + Conflict("B", "Data=3\n") + "]\nData=3\n", 1},
+        // The blank line before the header that went stays, as an erase leaves it.
+        {"deleted here, unchanged there", A1 + B2, A1, A1 + B2, A1 + "\n", 0},
+        {"deleted there, unchanged here", A1 + B2, A1 + B2, A1, A1, 0},
+        {"deleted here, changed there", A1 + B2, A1, A1 + "\n[B]\nData=7\n", A1 + "\n[B]\nData=7\n", 0},
+        {"deleted there, changed here", A1 + B2, A1 + "\n[B]\nData=7\n", A1, A1 + "\n[B]\nData=7\n", 0},
+        {"empty base", "", A1, "[B]\nData=2\n", "[B]\nData=2\n\n" + A1, 0},
+        {"titles differing in case are one jotling", A1, A1, "[a]\nData=2\n", "[a]\nData=2\n", 0},
+        {"a title twice: each occurrence its own", "[A]\nData=1\n[A]\nData=2\n", "[A]\nData=1\n[A]\nData=9\n",
+         "[A]\nData=8\n[A]\nData=2\n", "[A]\nData=8\n[A]\nData=9\n", 0},
+        {"a conflict on a conflict title", "[A (conflict 1)]\nData=1\n", "[A (conflict 1)]\nData=2\n",
+         "[A (conflict 1)]\nData=3\n",
+         "[A (conflict 1)]\nData=2\n\n[" + Conflict("A (conflict 1)", "Data=3\n") + "]\nData=3\n", 1},
+        {"lines before the first header are theirs", "; mine\n" + A1, "; mine\n" + A1 + B2, "; theirs\n" + A1,
+         "; theirs\n" + A1 + B2, 0},
+        {"the blank line before a header changes nothing", A1 + B2, "[A]\nData=1\n[B]\nData=2\n",
+         A1 + "\n[B]\nData=3\n", A1 + "\n[B]\nData=3\n", 0},
+    };
+    for (const TCase& C : Cases) {
+        const StoreMerge::TResult R = MergeTexts(C.Base, C.Ours, C.Theirs);
+        EXPECT_EQ(Joined(R.Lines), C.Merged) << C.Name;
+        EXPECT_EQ(R.Conflicts, C.Conflicts) << C.Name;
+    }
+}
+
+// The conflict title comes from the content, never the clock: two machines that resolve the same
+// conflict write the same bytes, and a machine that merges the other's resolution changes nothing.
+TEST(StoreMerge, ConflictsResolveTheSameEverywhere) {
+    const std::string Base = "[A]\nData=1\n", Here = "[A]\nData=2\n", There = "[A]\nData=3\n";
+    const TLineList First = MergeTexts(Base, Here, There).Lines;
+    EXPECT_EQ(First, MergeTexts(Base, Here, There).Lines);
+    // The other machine, which wrote There, receives the resolution and takes it whole.
+    EXPECT_EQ(MergeTexts(There, There, Joined(First)).Lines, First);
+}
+
+// Deleted since the base on one side: counted, so that the store can refuse a mass deletion.
+TEST(StoreMerge, CountsWhatTheOtherSideDeleted) {
+    std::string Many;
+    for (int I = 0; I < 20; ++I)
+        Many += "[N" + std::to_string(I) + "]\nData=x\n";
+    const StoreMerge::TResult R = MergeTexts(Many, Many, "[N0]\nData=x\n");
+    EXPECT_EQ(R.DeletedOfOurs, 19);
+    EXPECT_EQ(R.OursCount, 20);
+}
+
+class StoreMeetsAChangedFile : public ::testing::Test {
+  protected:
+    // The user's data folder, where copies of the other side go, is the test's.
+    void SetUp() override {
+        if (const char* Old = std::getenv("XDG_DATA_HOME")) m_oldData = Old;
+        ::setenv("XDG_DATA_HOME", Dir.Path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (m_oldData) ::setenv("XDG_DATA_HOME", m_oldData->c_str(), 1);
+        else ::unsetenv("XDG_DATA_HOME");
+    }
+    std::optional<std::string> m_oldData;
+    std::unique_ptr<TIniFile32> Open(const std::string& Text) {
+        WriteBytes(Dir.File("s.ini"), Text);
+        auto Store = std::make_unique<TIniFile32>(Dir.File("s.ini"), "", StoreTest::Files(), StoreTest::Locale());
+        Store->OnMerge = [this](const TIniFile32::TMergeNote& N) { Notes.push_back(N); };
+        return Store;
+    }
+    // Another program replaces the file, as an editor or a sync engine does.
+    void Replace(const std::string& Text) { WriteBytes(Dir.File("s.ini"), Text); }
+    TTempFolder Dir;
+    std::vector<TIniFile32::TMergeNote> Notes;
+};
+
+// A write keeps what another program put in the file since the store read it, and what the store
+// changed meanwhile; erasing merges first as well.
+TEST_F(StoreMeetsAChangedFile, SaveAndEraseMergeFirst) {
+    auto S = Open("\r\n[A]\r\nData=1\r\n");
+    S->WriteString("B", "Data", "mine");
+    Replace("\r\n[A]\r\nData=1\r\n\r\n[C]\r\nData=theirs\r\n");
+    S->SaveFile();
+    EXPECT_EQ(ReadBytes(Dir.File("s.ini")), "\r\n[A]\r\nData=1\r\n\r\n[C]\r\nData=theirs\r\n\r\n[B]\r\nData=mine\r\n");
+    ASSERT_EQ(Notes.size(), 1u);
+    EXPECT_TRUE(Notes[0].Merged);
+    EXPECT_EQ(S->ReadString("C", "Data", ""), "theirs");
+
+    Replace("\r\n[A]\r\nData=changed there\r\n\r\n[C]\r\nData=theirs\r\n\r\n[B]\r\nData=mine\r\n");
+    S->EraseSection("C");
+    EXPECT_EQ(ReadBytes(Dir.File("s.ini")), "\r\n[A]\r\nData=changed there\r\n\r\n[B]\r\nData=mine\r\n");
+    // Nothing changed since: no reading, no merge.
+    S->SaveFile();
+    EXPECT_EQ(Notes.size(), 2u);
+}
+
+// A file found missing or empty is no other side: the store keeps its lines, writes them and says why.
+// A merge that would delete most jotlings is not made; the other side's file is kept aside.
+TEST_F(StoreMeetsAChangedFile, NoFalseDeletion) {
+    std::string Many;
+    for (int I = 0; I < 20; ++I)
+        Many += "\r\n[N" + std::to_string(I) + "]\r\nData=x\r\n";
+    auto S = Open(Many);
+    Replace("");
+    S->SaveFile();
+    EXPECT_EQ(ReadBytes(Dir.File("s.ini")), Many);
+    ASSERT_EQ(Notes.size(), 1u);
+    EXPECT_FALSE(Notes[0].Merged);
+    EXPECT_EQ(Notes[0].KeptOurs, "the store file was found empty");
+
+    Replace("\r\n[N0]\r\nData=x\r\n");
+    S->SaveFile();
+    EXPECT_EQ(ReadBytes(Dir.File("s.ini")), Many);
+    ASSERT_EQ(Notes.size(), 2u);
+    EXPECT_EQ(Notes[1].KeptOurs, "a merge with the store file would have deleted 19 of 20 jotlings");
+    EXPECT_EQ(ReadBytes(Notes[1].CopyOfTheirs), "\r\n[N0]\r\nData=x\r\n");
+}
+
+} // namespace
