@@ -87,6 +87,8 @@ class TForm1 final : public QWidget {
     // The values of the section Title, one per line; what the open jotling held when opened; and a
     // replace that keeps a version another program wrote since then.
     std::string SectionContent(const std::string& Title) const;
+    // Shows the jotling Title of the store in the editor and the group field, as opened.
+    void ShowJotling(const std::string& Title);
     void RememberOpened(const std::string& Title);
     void KeepVersionFromElsewhere(const std::string& Title);
     /// Shows the application hint in the hint display.

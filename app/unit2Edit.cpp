@@ -107,14 +107,18 @@ void TForm1::ListBox1Click() {
         if (Row < 0) return;
         const std::string Title = Trimmed(m_titleModel->Lines().at(static_cast<std::size_t>(Row)));
         SetFieldText(m_ui->Edit1, ToQ(Title));
-        TLineList Lines;
-        DecodeCommaText(m_store->ReadString(Title, "Data", "No entry"), &Lines);
-        SetMemoLines(Lines);
-        SetMemoModified(false);
-        m_ui->ComboBox2->setEditText(ToQ(m_store->ReadString(Title, "Group", "NO GROUP")));
-        RememberOpened(Title);
+        ShowJotling(Title);
     } catch (...) {
     }
+}
+
+void TForm1::ShowJotling(const std::string& Title) {
+    TLineList Lines;
+    DecodeCommaText(m_store->ReadString(Title, "Data", "No entry"), &Lines);
+    SetMemoLines(Lines);
+    SetMemoModified(false);
+    m_ui->ComboBox2->setEditText(ToQ(m_store->ReadString(Title, "Group", "NO GROUP")));
+    RememberOpened(Title);
 }
 
 std::string TForm1::SectionContent(const std::string& Title) const {

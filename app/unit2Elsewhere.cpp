@@ -4,7 +4,6 @@
 // says what a merge could not simply take.
 #include "app/unit2.h"
 #include "app/LineListModel.h"
-#include "store/CommaText.h"
 #include "text/LocaleText.h"
 #include "ui_unit2.h"
 
@@ -73,11 +72,5 @@ void TForm1::TakeChangesFromElsewhere() {
     // The open jotling shows what it holds now, unless the user has edits in it: those are never touched.
     const bool Edited = MemoModified() || (m_ui->Edit1->isModified() && m_ui->Edit1->text() != m_titleAtSave);
     const std::string Open = Trimmed(FromQ(m_ui->Edit1->text()));
-    if (Edited || Open.empty() || m_store->IndexOfSection(Open) < 0) return;
-    TLineList Lines;
-    DecodeCommaText(m_store->ReadString(Open, "Data", "No entry"), &Lines);
-    SetMemoLines(Lines);
-    SetMemoModified(false);
-    m_ui->ComboBox2->setEditText(ToQ(m_store->ReadString(Open, "Group", "NO GROUP")));
-    RememberOpened(Open);
+    if (!Edited && !Open.empty() && m_store->IndexOfSection(Open) >= 0) ShowJotling(Open);
 }
