@@ -252,6 +252,7 @@ void TIniFile32::LoadFile() {
 }
 
 void TIniFile32::LoadText(std::string_view Text) {
+    TakeBase();
     ClearLinesAndIndex();
     m_d->DeferKeys = true;
     ReserveFor(Text.size());
@@ -370,6 +371,7 @@ std::string TIniFile32::SectionNameOfHeader(std::string_view Line) {
 }
 
 void TIniFile32::InsertLine(std::size_t Pos, std::string Text) {
+    TakeBase();
     const std::string& Stored = m_d->Written.emplace_back(std::move(Text));
     auto& Refs = m_d->Refs;
     Refs.insert(Refs.begin() + static_cast<std::ptrdiff_t>(Pos), {Stored.data(), Stored.size()});
@@ -384,6 +386,7 @@ void TIniFile32::InsertLine(std::size_t Pos, std::string Text) {
 }
 
 void TIniFile32::ReplaceLine(std::size_t Pos, std::string Text) {
+    TakeBase();
     UnindexLine(Pos);
     const std::string& Stored = m_d->Written.emplace_back(std::move(Text));
     m_d->Refs[Pos] = {Stored.data(), Stored.size()};
@@ -473,6 +476,7 @@ void TIniFile32::EraseSection(std::string_view Section) {
     // lost at the next write that succeeds.
     const std::uint64_t Written = WriteLines(Pos, End);
     const Platform::FileStamp Stamp = m_files.StampOf(m_fileName);
+    m_d->BaseIsLines = false; // the lines without the section are what was written
     RemoveLines(Pos, End);
     RecordSeen(Stamp, Written);
     if (OnChange) OnChange(this);
@@ -486,6 +490,7 @@ bool TIniFile32::RemoveSection(std::string_view Section) {
 }
 
 void TIniFile32::RemoveLines(std::size_t Pos, std::size_t End) {
+    TakeBase();
     const std::size_t Count = End - Pos;
     auto& Refs = m_d->Refs;
     Refs.erase(Refs.begin() + static_cast<std::ptrdiff_t>(Pos),

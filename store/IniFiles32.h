@@ -235,6 +235,8 @@ class TIniFile32 {
     // Notes what the file now is: its stamp (taken before it was read or after it was written), its
     // bytes' hash and the jotlings of the lines.
     void RecordSeen(const Platform::FileStamp& Stamp, std::uint64_t BytesHash);
+    // Makes the base from the lines while they still are what the store last saw; before they change.
+    void TakeBase();
     // Before a write: when the file changed since the store last saw it, merges its changes into the
     // lines (or keeps the lines, saying why, when the file is no store to merge).
     void MergeChangesFromFile();

@@ -115,4 +115,6 @@ struct TStoreData {
     Platform::FileStamp Seen;
     std::uint64_t SeenBytes = 0;
     StoreMerge::TBase Base;
+    // The base is the lines as they are, not yet taken (TakeBase).
+    bool BaseIsLines = false;
 };

@@ -5,36 +5,43 @@
 #include "store/IniFiles32Data.h"
 #include "text/LocaleText.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 namespace {
 
 // The lines of a store file's bytes, split as the store splits them (CR, LF or CR LF; a NUL ends the
-// text); the lines of the decrypted text when it is encrypted.
-TLineList LinesOf(std::string_view Text, const std::string& Password) {
-    TLineList Lines;
-    std::size_t From = 0;
-    while (From < Text.size()) {
-        const std::size_t At = Text.find_first_of(std::string_view("\r\n\0", 3), From);
-        if (At == std::string_view::npos || Text[At] == '\0') {
-            if (At != From) Lines.emplace_back(Text.substr(From, At == std::string_view::npos ? At : At - From));
+// text), as views into Text; when it is encrypted, into the decrypted text, kept in Plain.
+std::vector<std::string_view> LinesOf(std::string_view Text, const std::string& Password, std::string& Plain) {
+    std::vector<std::string_view> Lines;
+    Lines.reserve(Text.size() / 16 + 16);
+    const char* P = Text.data();
+    const char* const End = P + Text.size();
+    while (P < End) {
+        const char* Q = P;
+        while (Q < End && *Q != '\r' && *Q != '\n' && *Q != '\0')
+            ++Q;
+        if (Q == End || *Q == '\0') {
+            if (Q != P) Lines.emplace_back(P, static_cast<std::size_t>(Q - P));
             break;
         }
-        Lines.emplace_back(Text.substr(From, At - From));
-        From = At + (Text[At] == '\r' && At + 1 < Text.size() && Text[At + 1] == '\n' ? 2 : 1);
+        Lines.emplace_back(P, static_cast<std::size_t>(Q - P));
+        P = Q + (*Q == '\r' && Q + 1 < End && Q[1] == '\n' ? 2 : 1);
     }
     if (!Lines.empty() && Lines.front().starts_with("enc")) {
         std::string Joined;
-        for (const std::string& L : Lines)
+        for (std::string_view L : Lines)
             Joined.append(L).append("\r\n");
-        return LinesOf(DecryptFileText(Joined, Password), {});
+        Plain = DecryptFileText(Joined, Password);
+        std::string None;
+        return LinesOf(Plain, {}, None);
     }
     return Lines;
 }
 
-StoreMerge::TLines View(const TLineList& Lines) {
-    return {Lines.size(), [&Lines](std::size_t I) { return std::string_view(Lines[I]); }};
+StoreMerge::TLines View(const std::vector<std::string_view>& Lines) {
+    return {Lines.size(), [&Lines](std::size_t I) { return Lines[I]; }};
 }
 
 } // namespace
@@ -42,6 +49,15 @@ StoreMerge::TLines View(const TLineList& Lines) {
 void TIniFile32::RecordSeen(const Platform::FileStamp& Stamp, std::uint64_t BytesHash) {
     m_d->Seen = Stamp;
     m_d->SeenBytes = BytesHash;
+    // The lines are the file now: the base is taken from them when they first change, or when a merge
+    // needs it, so that a start or a write that no edit follows pays nothing for it.
+    m_d->Base.clear();
+    m_d->BaseIsLines = true;
+}
+
+void TIniFile32::TakeBase() {
+    if (!m_d->BaseIsLines) return;
+    m_d->BaseIsLines = false;
     m_d->Base = StoreMerge::BaseOf({m_d->Refs.size(), [this](std::size_t I) { return Line(I); }});
 }
 
@@ -56,6 +72,7 @@ bool TIniFile32::TakeChangesFromFile() {
 bool TIniFile32::MergeFile(bool ForWrite) {
     const Platform::FileStamp Stamp = m_files.StampOf(m_fileName);
     if (Stamp == m_d->Seen) return false;
+    TakeBase();
     // A file that is missing, unreadable, or empty where the store held jotlings is no other side to
     // merge: a sync engine may be halfway through replacing it. Before a write it is given two seconds
     // to settle; between writes the next look will do.
@@ -83,9 +100,10 @@ bool TIniFile32::MergeFile(bool ForWrite) {
         m_d->Seen = Stamp; // touched, not changed
         return false;
     }
-    TLineList Theirs;
+    std::vector<std::string_view> Theirs;
+    std::string Plain;
     try {
-        Theirs = LinesOf(Text, m_password);
+        Theirs = LinesOf(Text, m_password, Plain);
     } catch (const std::exception& E) {
         return Keep(std::string("the store file could not be decrypted (") + E.what() + ")");
     }
@@ -94,6 +112,16 @@ bool TIniFile32::MergeFile(bool ForWrite) {
         [this](std::size_t Count, const std::function<std::string_view(std::size_t)>& Title,
                const std::function<void(std::size_t, std::size_t)>& Hashed) {
             m_locale.TextKeyHashesIgnoreCase(Count, Title, Hashed);
+        },
+        [this](std::size_t Pos, std::uint64_t& Key) {
+            // An exact header's line is its own probe: the index holds its key hash.
+            if (!StoreLines::IsExactHeader(Line(Pos))) return false;
+            const auto& Candidates = m_d->Candidates;
+            const auto It = std::lower_bound(Candidates.begin(), Candidates.end(), Pos,
+                                             [](const TCandidate& C, std::size_t P) { return C.Pos < P; });
+            if (It == Candidates.end() || It->Pos != Pos) return false;
+            Key = It->Hash;
+            return true;
         });
     // A merge that would delete most of the jotlings is more likely a damaged or foreign file than the
     // user's wish: the lines stay, and the other side's file is kept aside for the user to look at.
@@ -114,7 +142,11 @@ bool TIniFile32::MergeFile(bool ForWrite) {
                     " of " + std::to_string(Merged.OursCount) + " jotlings");
     }
     std::string Joined;
-    for (const std::string& L : Merged.Lines)
+    std::size_t Size = 0;
+    for (std::string_view L : Merged.Lines)
+        Size += L.size() + 2;
+    Joined.reserve(Size);
+    for (std::string_view L : Merged.Lines)
         Joined.append(L).append("\r\n");
     LoadText(Joined);
     if (!ForWrite) {
@@ -122,6 +154,7 @@ bool TIniFile32::MergeFile(bool ForWrite) {
         m_d->Seen = Stamp;
         m_d->SeenBytes = TheirBytes;
         m_d->Base = StoreMerge::BaseOf(View(Theirs));
+        m_d->BaseIsLines = false;
     }
     Note.Merged = true;
     Note.Conflicts = Merged.Conflicts;

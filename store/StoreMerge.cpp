@@ -43,32 +43,32 @@ TSpans SpansOf(const TLines& L) {
     return S;
 }
 
-// Identities for Count titles: the key hash of the title under the store's comparison, told apart by
-// which occurrence of that key it is.
-std::vector<std::uint64_t> IdentitiesOf(std::size_t Count, const std::function<std::string_view(std::size_t)>& Title,
-                                        const TKeyHashes& KeyHashes) {
-    std::vector<std::uint64_t> Keys(Count);
-    KeyHashes(Count, Title, [&Keys](std::size_t I, std::size_t Hash) { Keys[I] = Hash; });
+// The identities of the jotlings of S: the key hash of the title, told apart by which occurrence of that
+// key it is.
+void Identify(TSpans& S, const std::unordered_map<std::string_view, std::uint64_t>& Keys) {
     std::unordered_map<std::uint64_t, std::uint64_t> Seen;
-    Seen.reserve(Count);
-    for (std::uint64_t& Key : Keys)
-        Key ^= Seen[Key]++ * 0x9E3779B97F4A7C15ull;
-    return Keys;
-}
-
-void Identify(TSpans& S, const TKeyHashes& KeyHashes) {
-    const std::vector<std::uint64_t> Ids =
-        IdentitiesOf(S.List.size(), [&S](std::size_t I) { return S.List[I].Title; }, KeyHashes);
-    for (std::size_t I = 0; I < Ids.size(); ++I)
-        S.List[I].Id = Ids[I];
+    Seen.reserve(S.List.size());
+    for (TSpan& Span : S.List) {
+        const std::uint64_t Key = Keys.at(Span.Title);
+        Span.Id = Key ^ (Seen[Key]++ * 0x9E3779B97F4A7C15ull);
+    }
 }
 
 } // namespace
 
 std::uint64_t HashBytes(std::string_view Bytes, std::uint64_t Seed) {
+    // Eight bytes at a time (read as little-endian words, the same on every machine), then the rest.
     std::uint64_t Hash = Seed;
-    for (unsigned char C : Bytes) {
-        Hash ^= C;
+    std::size_t I = 0;
+    for (; I + 8 <= Bytes.size(); I += 8) {
+        std::uint64_t Word = 0;
+        for (int B = 7; B >= 0; --B)
+            Word = (Word << 8) | static_cast<unsigned char>(Bytes[I + static_cast<std::size_t>(B)]);
+        Hash = (Hash ^ Word) * 0x9E3779B97F4A7C15ull;
+        Hash ^= Hash >> 29;
+    }
+    for (; I < Bytes.size(); ++I) {
+        Hash ^= static_cast<unsigned char>(Bytes[I]);
         Hash *= 1099511628211ull;
     }
     return Hash;
@@ -89,16 +89,41 @@ std::string ConflictTitle(std::string_view Title, std::uint64_t Content) {
     return std::string(Title) + " (conflict " + Hex + ")";
 }
 
-TResult Merge(const TBase& Base, const TLines& Ours, const TLines& Theirs, const TKeyHashes& KeyHashes) {
+TResult Merge(const TBase& Base, const TLines& Ours, const TLines& Theirs, const TKeyHashes& KeyHashes,
+              const TKnownKey& KnownKey) {
     TSpans O = SpansOf(Ours), T = SpansOf(Theirs);
-    Identify(O, KeyHashes);
-    Identify(T, KeyHashes);
-    const std::vector<std::uint64_t> BaseIds =
-        IdentitiesOf(Base.size(), [&Base](std::size_t I) { return std::string_view(Base[I].Title); }, KeyHashes);
+    // The key of every title met, by its bytes: those of ours the index knows, then the rest made at
+    // once (a merge after a few changes elsewhere makes a few).
+    std::unordered_map<std::string_view, std::uint64_t> Keys;
+    Keys.reserve(O.List.size() + 16);
+    for (const TSpan& Span : O.List)
+        if (std::uint64_t Key; KnownKey && KnownKey(Span.Header, Key)) Keys.emplace(Span.Title, Key);
+    std::vector<std::string_view> Missing;
+    auto Need = [&Keys, &Missing](std::string_view Title) {
+        if (Keys.emplace(Title, 0).second) Missing.push_back(Title);
+    };
+    for (const TSpan& Span : O.List)
+        Need(Span.Title);
+    for (const TSpan& Span : T.List)
+        Need(Span.Title);
+    for (const TBaseJotling& J : Base)
+        Need(J.Title);
+    std::vector<std::string> Headers(Missing.size());
+    for (std::size_t I = 0; I < Missing.size(); ++I)
+        Headers[I] = "[" + std::string(Missing[I]) + "]";
+    KeyHashes(
+        Headers.size(), [&Headers](std::size_t I) { return std::string_view(Headers[I]); },
+        [&Keys, &Missing](std::size_t I, std::size_t Hash) { Keys[Missing[I]] = Hash; });
+    Identify(O, Keys);
+    Identify(T, Keys);
+    TSpans B;
+    for (const TBaseJotling& J : Base)
+        B.List.push_back({0, 0, 0, J.Title, J.Content});
+    Identify(B, Keys);
     std::unordered_map<std::uint64_t, std::uint64_t> BaseContent;
     BaseContent.reserve(Base.size());
-    for (std::size_t I = 0; I < Base.size(); ++I)
-        BaseContent.emplace(BaseIds[I], Base[I].Content);
+    for (const TSpan& J : B.List)
+        BaseContent.emplace(J.Id, J.Content);
     std::unordered_map<std::uint64_t, std::size_t> OursById;
     OursById.reserve(O.List.size());
     for (std::size_t I = 0; I < O.List.size(); ++I)
@@ -106,15 +131,16 @@ TResult Merge(const TBase& Base, const TLines& Ours, const TLines& Theirs, const
 
     TResult R;
     R.OursCount = static_cast<int>(O.List.size());
-    TLineList& Out = R.Lines;
+    std::vector<std::string_view>& Out = R.Lines;
+    Out.reserve(Theirs.Count + Ours.Count / 8 + 16);
     auto Copy = [&Out](const TLines& L, std::size_t From, std::size_t To) {
         for (std::size_t I = From; I < To; ++I)
-            Out.emplace_back(L.At(I));
+            Out.push_back(L.At(I));
     };
     // A jotling of ours, or a conflict copy of theirs, as a write of ours appends it.
-    auto Append = [&Out, &Copy](const TLines& L, const TSpan& S, const std::string* Title) {
+    auto Append = [&Out, &Copy, &R](const TLines& L, const TSpan& S, const std::string* Title) {
         Out.emplace_back();
-        Out.push_back(Title ? "[" + *Title + "]" : std::string(L.At(S.Header)));
+        Out.push_back(Title ? std::string_view(R.Made.emplace_back("[" + *Title + "]")) : L.At(S.Header));
         Copy(L, S.Header + 1, S.ContentEnd);
     };
 

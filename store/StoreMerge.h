@@ -8,6 +8,7 @@
 #include "store/IniFiles32.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,12 +35,18 @@ struct TLines {
 /// The base of Lines: each jotling's title and content hash, in file order.
 TBase BaseOf(const TLines& Lines);
 
-/// Key hashes of titles under the store's comparison, many at once: Hash(Count, Title, Hashed).
-using TKeyHashes = std::function<void(std::size_t Count, const std::function<std::string_view(std::size_t)>& Title,
+/// Key hashes of texts under the store's comparison, many at once: Hash(Count, Text, Hashed). A title's
+/// key is that of its exact header, "[" + title + "]".
+using TKeyHashes = std::function<void(std::size_t Count, const std::function<std::string_view(std::size_t)>& Text,
                                       const std::function<void(std::size_t, std::size_t)>& Hashed)>;
+/// The key hash of the header at line Line of ours when it is known already (the store's index holds
+/// them); false when it must be made.
+using TKnownKey = std::function<bool(std::size_t Line, std::uint64_t& Key)>;
 
 struct TResult {
-    TLineList Lines;
+    /// Views into the lines of ours and theirs, and into Made.
+    std::vector<std::string_view> Lines;
+    std::deque<std::string> Made;
     /// Jotlings kept twice, theirs under a conflict title.
     int Conflicts = 0;
     /// Jotlings of ours the merge leaves out (deleted on their side), and how many ours held.
@@ -52,7 +59,9 @@ struct TResult {
 /// under its title followed by " (conflict <first eight hex digits of its content's hash>)"; deleted on
 /// one side and changed on the other keeps the changed one. The lines come in theirs' order, ours'
 /// additions at the end as a write of ours appends them; the lines before the first header are theirs'.
-TResult Merge(const TBase& Base, const TLines& Ours, const TLines& Theirs, const TKeyHashes& KeyHashes);
+/// Keys are made only for titles whose exact bytes no header of ours with a known key has.
+TResult Merge(const TBase& Base, const TLines& Ours, const TLines& Theirs, const TKeyHashes& KeyHashes,
+              const TKnownKey& KnownKey = {});
 
 /// The title a conflict jotling of Title whose content hashes to Content gets.
 std::string ConflictTitle(std::string_view Title, std::uint64_t Content);

@@ -77,6 +77,29 @@ std::string GenerateStore(std::size_t Jotlings) {
     return Text;
 }
 
+// The store as the other machine left it: GenerateStore's jotlings with every hundredth one deleted, the
+// one after it changed, and as many new ones at the end.
+std::string ChangedElsewhere(std::size_t Jotlings) {
+    const std::string Text = GenerateStore(Jotlings);
+    std::string Out;
+    Out.reserve(Text.size() + Jotlings * 2);
+    std::size_t I = 0;
+    for (std::size_t At = 0; At < Text.size();) {
+        std::size_t Next = Text.find("\r\n[", At + 2);
+        if (Next == std::string::npos) Next = Text.size();
+        const std::string_view Section(Text.data() + At, Next - At);
+        if (I % 100 == 1)
+            Out += "\r\n[" + Title(I) + "]\r\nData=changed elsewhere\r\nGroup=Group 3\r\n";
+        else if (I % 100 != 0)
+            Out += Section;
+        At = Next;
+        ++I;
+    }
+    for (std::size_t J = 0; J < Jotlings / 100; ++J)
+        Out += "\r\n[Added elsewhere " + std::to_string(J) + "]\r\nData=new\r\nGroup=Group 4\r\n";
+    return Out;
+}
+
 std::map<std::string, double> Measure(const std::string& Path, std::size_t Jotlings) {
     std::map<std::string, double> F;
     // Loading, best of three: each store made is released again (which rewrites the same file).
@@ -123,6 +146,28 @@ std::map<std::string, double> Measure(const std::string& Path, std::size_t Jotli
     T = Clock::now();
     Store.Destroy();
     F["destroy"] = Ms(T);
+
+    // A Save when nothing changed elsewhere: a look at the file's stamp, then the write.
+    TIniFile32 Saved(Path, "", BenchFiles(), BenchLocale());
+    Saved.WriteString("Saved here", "Data", "text");
+    Saved.WriteString("Saved here", "Group", "Group 1");
+    T = Clock::now();
+    Saved.SaveFile();
+    F["save"] = Ms(T);
+
+    // A Save after another machine changed the file: one jotling in a hundred changed there, as many
+    // deleted and as many added; the merge and the write are timed together.
+    const std::string Theirs = ChangedElsewhere(Jotlings);
+    Saved.WriteString("Saved again", "Data", "more");
+    Saved.WriteString("Saved again", "Group", "Group 2");
+    std::ofstream(Path, std::ios::binary | std::ios::trunc) << Theirs;
+    T = Clock::now();
+    Saved.SaveFile();
+    F["merge"] = Ms(T);
+    if (Saved.ReadString("Saved again", "Data", "") != "more" ||
+        Saved.ReadString(Title(1), "Data", "") != "changed elsewhere" || Saved.IndexOfSection(Title(100)) >= 0 ||
+        Saved.IndexOfSection("Added elsewhere 0") < 0)
+        std::fprintf(stderr, "unexpected merge result\n");
     return F;
 }
 

@@ -26,20 +26,24 @@ StoreMerge::TLines View(const TLineList& Lines) {
     return {Lines.size(), [&Lines](std::size_t I) { return std::string_view(Lines[I]); }};
 }
 
-StoreMerge::TResult MergeTexts(const std::string& Base, const std::string& Ours, const std::string& Theirs) {
-    const TLineList B = Split(Base), O = Split(Ours), T = Split(Theirs);
-    return StoreMerge::Merge(StoreMerge::BaseOf(View(B)), View(O), View(T),
-                             [](std::size_t Count, const std::function<std::string_view(std::size_t)>& Title,
-                                const std::function<void(std::size_t, std::size_t)>& Hashed) {
-                                 StoreTest::Locale().TextKeyHashesIgnoreCase(Count, Title, Hashed);
-                             });
-}
-
-std::string Joined(const TLineList& Lines) {
+// A merge's lines, one per line, and its counts.
+struct TMerged {
     std::string Text;
-    for (const std::string& L : Lines)
-        Text += L + "\n";
-    return Text;
+    int Conflicts, DeletedOfOurs, OursCount;
+};
+
+TMerged MergeTexts(const std::string& Base, const std::string& Ours, const std::string& Theirs) {
+    const TLineList B = Split(Base), O = Split(Ours), T = Split(Theirs);
+    const StoreMerge::TResult R =
+        StoreMerge::Merge(StoreMerge::BaseOf(View(B)), View(O), View(T),
+                          [](std::size_t Count, const std::function<std::string_view(std::size_t)>& Title,
+                             const std::function<void(std::size_t, std::size_t)>& Hashed) {
+                              StoreTest::Locale().TextKeyHashesIgnoreCase(Count, Title, Hashed);
+                          });
+    TMerged M{{}, R.Conflicts, R.DeletedOfOurs, R.OursCount};
+    for (std::string_view L : R.Lines)
+        M.Text.append(L).append("\n");
+    return M;
 }
 
 // The title of the conflict jotling of Title whose content is Content (lines ending in "\n").
@@ -83,8 +87,8 @@ TEST(StoreMerge, JotlingByJotling) {
          A1 + "\n[B]\nData=3\n", A1 + "\n[B]\nData=3\n", 0},
     };
     for (const TCase& C : Cases) {
-        const StoreMerge::TResult R = MergeTexts(C.Base, C.Ours, C.Theirs);
-        EXPECT_EQ(Joined(R.Lines), C.Merged) << C.Name;
+        const TMerged R = MergeTexts(C.Base, C.Ours, C.Theirs);
+        EXPECT_EQ(R.Text, C.Merged) << C.Name;
         EXPECT_EQ(R.Conflicts, C.Conflicts) << C.Name;
     }
 }
@@ -93,10 +97,10 @@ TEST(StoreMerge, JotlingByJotling) {
 // conflict write the same bytes, and a machine that merges the other's resolution changes nothing.
 TEST(StoreMerge, ConflictsResolveTheSameEverywhere) {
     const std::string Base = "[A]\nData=1\n", Here = "[A]\nData=2\n", There = "[A]\nData=3\n";
-    const TLineList First = MergeTexts(Base, Here, There).Lines;
-    EXPECT_EQ(First, MergeTexts(Base, Here, There).Lines);
+    const std::string First = MergeTexts(Base, Here, There).Text;
+    EXPECT_EQ(MergeTexts(Base, Here, There).Text, First);
     // The other machine, which wrote There, receives the resolution and takes it whole.
-    EXPECT_EQ(MergeTexts(There, There, Joined(First)).Lines, First);
+    EXPECT_EQ(MergeTexts(There, There, First).Text, First);
 }
 
 // Deleted since the base on one side: counted, so that the store can refuse a mass deletion.
@@ -104,7 +108,7 @@ TEST(StoreMerge, CountsWhatTheOtherSideDeleted) {
     std::string Many;
     for (int I = 0; I < 20; ++I)
         Many += "[N" + std::to_string(I) + "]\nData=x\n";
-    const StoreMerge::TResult R = MergeTexts(Many, Many, "[N0]\nData=x\n");
+    const TMerged R = MergeTexts(Many, Many, "[N0]\nData=x\n");
     EXPECT_EQ(R.DeletedOfOurs, 19);
     EXPECT_EQ(R.OursCount, 20);
 }
