@@ -92,7 +92,10 @@ TForm1::~TForm1() {
     DestroyHandle();
     // A store still held here was never closed (the session ended, or the owner quit): its destructor
     // writes it.
-    if (m_store) m_store->OnChange = nullptr;
+    if (m_store) {
+        m_store->OnChange = nullptr;
+        m_store->OnMerge = nullptr;
+    }
 }
 
 template <typename F> bool TForm1::Guarded(F&& Handler) {
@@ -256,6 +259,7 @@ void TForm1::FormCreate() {
             QString::asprintf("Currently holding %d bits of information", m_store->SectionCount()));
         m_ui->Label1->adjustSize();
         m_store->OnChange = [this](TIniFile32*) { ShowCount(); };
+        WatchStoreFile();
     }
     m_services.TrayIcon.SetIcon(ProgramIcon());
 }

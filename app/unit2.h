@@ -30,6 +30,10 @@ namespace Ui {
 class TForm1;
 }
 
+/// Text with blanks and control characters (codes 0 to 32) removed at both ends: a title as the window
+/// takes it from its field.
+std::string Trimmed(std::string_view Text);
+
 /// The store path for an executable: its path with the extension replaced by ".ini" (appended when the
 /// file name has no extension).
 std::string StorePathOf(const std::string& ExeName);
@@ -76,6 +80,17 @@ class TForm1 final : public QWidget {
     void RefreshGroups();
     /// Shows the number of jotlings in the status line; runs after every write of the store file.
     void ShowCount();
+    // A store file changed elsewhere: looks at it every second and takes its changes in, showing them.
+    void WatchStoreFile();
+    void TakeChangesFromElsewhere();
+    void ShowMergeNote(const TIniFile32::TMergeNote& Note);
+    // The values of the section Title, one per line; what the open jotling held when opened; and a
+    // replace that keeps a version another program wrote since then.
+    std::string SectionContent(const std::string& Title) const;
+    // Shows the jotling Title of the store in the editor and the group field, as opened.
+    void ShowJotling(const std::string& Title);
+    void RememberOpened(const std::string& Title);
+    void KeepVersionFromElsewhere(const std::string& Title);
     /// Shows the application hint in the hint display.
     void ShowHintText();
 
@@ -221,6 +236,7 @@ class TForm1 final : public QWidget {
     std::string m_storePath;
     TStoreOpener m_openStore;
     std::unique_ptr<TIniFile32> m_store;
+    std::string m_openedTitle, m_openedContent;
     TLineListModel* m_groupModel;
     TLineListModel* m_titleModel;
     bool m_settingLists = false;

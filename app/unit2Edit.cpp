@@ -5,6 +5,8 @@
 #include "platform/Dialogs.h"
 #include "platform/qt/QtText.h"
 #include "store/CommaText.h"
+#include "store/StoreMerge.h"
+#include "text/LocaleText.h"
 #include "ui_unit2.h"
 
 #include <QPlainTextDocumentLayout>
@@ -12,9 +14,6 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-namespace {
-
-// Blanks and control characters (codes 0 to 32) removed at both ends.
 std::string Trimmed(std::string_view Text) {
     std::size_t First = 0;
     std::size_t Last = Text.size();
@@ -24,8 +23,6 @@ std::string Trimmed(std::string_view Text) {
         --Last;
     return std::string(Text.substr(First, Last - First));
 }
-
-} // namespace
 
 TLineList TForm1::MemoLines() const {
     // The lines as displayed: every wrapped piece of a paragraph is a line of its own.
@@ -110,13 +107,46 @@ void TForm1::ListBox1Click() {
         if (Row < 0) return;
         const std::string Title = Trimmed(m_titleModel->Lines().at(static_cast<std::size_t>(Row)));
         SetFieldText(m_ui->Edit1, ToQ(Title));
-        TLineList Lines;
-        DecodeCommaText(m_store->ReadString(Title, "Data", "No entry"), &Lines);
-        SetMemoLines(Lines);
-        SetMemoModified(false);
-        m_ui->ComboBox2->setEditText(ToQ(m_store->ReadString(Title, "Group", "NO GROUP")));
+        ShowJotling(Title);
     } catch (...) {
     }
+}
+
+void TForm1::ShowJotling(const std::string& Title) {
+    TLineList Lines;
+    DecodeCommaText(m_store->ReadString(Title, "Data", "No entry"), &Lines);
+    SetMemoLines(Lines);
+    SetMemoModified(false);
+    m_ui->ComboBox2->setEditText(ToQ(m_store->ReadString(Title, "Group", "NO GROUP")));
+    RememberOpened(Title);
+}
+
+std::string TForm1::SectionContent(const std::string& Title) const {
+    // The values are enough to tell one version from another.
+    TLineList Lines;
+    m_store->ReadSectionValues(Title, &Lines);
+    std::string Content;
+    for (const std::string& Line : Lines)
+        Content.append(Line).append("\n");
+    return Content;
+}
+
+void TForm1::RememberOpened(const std::string& Title) {
+    m_openedTitle = Title;
+    m_openedContent = SectionContent(Title);
+}
+
+void TForm1::KeepVersionFromElsewhere(const std::string& Title) {
+    if (m_openedTitle.empty() || !m_services.Locale.SameTextIgnoreCase(Title, m_openedTitle)) return;
+    const std::string Now = SectionContent(Title);
+    if (Now == m_openedContent) return;
+    // Changed elsewhere since the user opened it: that version stays, as a conflict jotling in its group,
+    // named as a merge names it.
+    const std::string Data = m_store->ReadString(Title, "Data", ""), Group = m_store->ReadString(Title, "Group", "");
+    const std::string Conflict =
+        StoreMerge::ConflictTitle(Title, StoreMerge::HashBytes("Data=" + Data + "\nGroup=" + Group + "\n"));
+    m_store->WriteString(Conflict, "Data", Data);
+    m_store->WriteString(Conflict, "Group", Group);
 }
 
 void TForm1::Button3Click() {
@@ -143,6 +173,7 @@ bool TForm1::SaveJotling() {
                                  QStringLiteral("This will replace an existing Jotling Title.  Continue?"),
                                  QStringLiteral("Save a Jotling"), TMsgButtons::YesNo) != IDYES)
             return false;
+        KeepVersionFromElsewhere(Title);
         // The old version leaves the file in the same write that brings the new one, so that no moment
         // exists with neither on disk.
         m_store->RemoveSection(Title);
@@ -154,6 +185,7 @@ bool TForm1::SaveJotling() {
     m_store->SaveFile();
     SetMemoModified(false);
     m_titleAtSave = m_ui->Edit1->text();
+    RememberOpened(Title);
     RefreshGroups();
     return true;
 }

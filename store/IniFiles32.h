@@ -137,8 +137,14 @@ class TIniFile32 {
         std::string KeptOurs;
         std::string CopyOfTheirs;
     };
-    /// Called after a write that met a file changed elsewhere.
+    /// Called after a merge with a file changed elsewhere, and after a write that kept its own lines
+    /// over such a file.
     std::function<void(const TMergeNote&)> OnMerge;
+    /// Merges what another program changed in the file since the store last read or wrote it into the
+    /// lines, without writing: the file is then what the store has seen. Costs one look at the file's
+    /// stamp when nothing changed. True when the lines changed. A file missing, empty or unreadable is
+    /// left for a later look; a merge that would delete most jotlings waits for the next write.
+    bool TakeChangesFromFile();
 
     // Line rules.
     static bool IsSectionHeader(std::string_view Line);
@@ -232,6 +238,8 @@ class TIniFile32 {
     // Before a write: when the file changed since the store last saw it, merges its changes into the
     // lines (or keeps the lines, saying why, when the file is no store to merge).
     void MergeChangesFromFile();
+    // Both: merges the file's changes into the lines before a write (ForWrite) or as they arrive.
+    bool MergeFile(bool ForWrite);
 
     std::string m_fileName;
     std::string m_password;

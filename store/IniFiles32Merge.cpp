@@ -46,12 +46,22 @@ void TIniFile32::RecordSeen(const Platform::FileStamp& Stamp, std::uint64_t Byte
 }
 
 void TIniFile32::MergeChangesFromFile() {
-    if (m_files.StampOf(m_fileName) == m_d->Seen) return;
+    MergeFile(true);
+}
+
+bool TIniFile32::TakeChangesFromFile() {
+    return MergeFile(false);
+}
+
+bool TIniFile32::MergeFile(bool ForWrite) {
+    const Platform::FileStamp Stamp = m_files.StampOf(m_fileName);
+    if (Stamp == m_d->Seen) return false;
     // A file that is missing, unreadable, or empty where the store held jotlings is no other side to
-    // merge: a sync engine may be halfway through replacing it. It is given two seconds to settle.
+    // merge: a sync engine may be halfway through replacing it. Before a write it is given two seconds
+    // to settle; between writes the next look will do.
     Platform::FileBytes Bytes;
     int Error = 0;
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(ForWrite ? 2 : 0);
     for (;;) {
         Error = m_files.ReadWholeFile(m_fileName, Bytes, {});
         const bool Settled = Error == 0 && (Bytes.Size != 0 || m_d->Base.empty());
@@ -59,24 +69,25 @@ void TIniFile32::MergeChangesFromFile() {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     TMergeNote Note;
-    if (Error != 0 || (Bytes.Size == 0 && !m_d->Base.empty())) {
-        Note.KeptOurs = Error != 0 ? "the store file could not be read (" + Platform::SystemErrorText(Error) + ")"
-                                   : "the store file was found empty";
+    auto Keep = [this, ForWrite, &Note](std::string Why) {
+        if (!ForWrite) return false;
+        Note.KeptOurs = std::move(Why);
         if (OnMerge) OnMerge(Note);
-        return;
-    }
+        return false;
+    };
+    if (Error != 0) return Keep("the store file could not be read (" + Platform::SystemErrorText(Error) + ")");
+    if (Bytes.Size == 0 && !m_d->Base.empty()) return Keep("the store file was found empty");
     const std::string_view Text(Bytes.Data.get(), Bytes.Size);
-    if (StoreMerge::HashBytes(Text) == m_d->SeenBytes) {
-        m_d->Seen = m_files.StampOf(m_fileName); // touched, not changed
-        return;
+    const std::uint64_t TheirBytes = StoreMerge::HashBytes(Text);
+    if (TheirBytes == m_d->SeenBytes) {
+        m_d->Seen = Stamp; // touched, not changed
+        return false;
     }
     TLineList Theirs;
     try {
         Theirs = LinesOf(Text, m_password);
     } catch (const std::exception& E) {
-        Note.KeptOurs = std::string("the store file could not be decrypted (") + E.what() + ")";
-        if (OnMerge) OnMerge(Note);
-        return;
+        return Keep(std::string("the store file could not be decrypted (") + E.what() + ")");
     }
     const StoreMerge::TResult Merged = StoreMerge::Merge(
         m_d->Base, {m_d->Refs.size(), [this](std::size_t I) { return Line(I); }}, View(Theirs),
@@ -87,6 +98,7 @@ void TIniFile32::MergeChangesFromFile() {
     // A merge that would delete most of the jotlings is more likely a damaged or foreign file than the
     // user's wish: the lines stay, and the other side's file is kept aside for the user to look at.
     if (Merged.DeletedOfOurs > 10 && Merged.DeletedOfOurs * 2 > Merged.OursCount) {
+        if (!ForWrite) return false; // the write that follows decides, once
         const std::string Folder = m_files.UserDataFolder() + "/merged";
         const std::string Stem = Folder + "/" + m_fileName.substr(m_fileName.rfind('/') + 1) + ".theirs-";
         if (m_files.CreateFolder(Folder) == 0)
@@ -98,16 +110,21 @@ void TIniFile32::MergeChangesFromFile() {
                     break;
                 }
             }
-        Note.KeptOurs = "a merge with the store file would have deleted " + std::to_string(Merged.DeletedOfOurs) +
-                        " of " + std::to_string(Merged.OursCount) + " jotlings";
-        if (OnMerge) OnMerge(Note);
-        return;
+        return Keep("a merge with the store file would have deleted " + std::to_string(Merged.DeletedOfOurs) +
+                    " of " + std::to_string(Merged.OursCount) + " jotlings");
     }
     std::string Joined;
     for (const std::string& L : Merged.Lines)
         Joined.append(L).append("\r\n");
     LoadText(Joined);
+    if (!ForWrite) {
+        // The file is theirs now: it is what the store has seen, and the base of the next merge.
+        m_d->Seen = Stamp;
+        m_d->SeenBytes = TheirBytes;
+        m_d->Base = StoreMerge::BaseOf(View(Theirs));
+    }
     Note.Merged = true;
     Note.Conflicts = Merged.Conflicts;
     if (OnMerge) OnMerge(Note);
+    return true;
 }

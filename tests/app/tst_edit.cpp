@@ -1,12 +1,14 @@
 // Editing in the main window, driven like a user (offscreen, controls found by their names, dialogs
 // scripted): opening a jotling, Save, New and Delete with the questions they ask, and titles, lines and
 // bytes kept whole on the way.
+#include "store/StoreMerge.h"
 #include "tests/support/StoreText.h"
 #include "tests/support/WindowTest.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTest>
 
 using namespace WindowText;
@@ -41,6 +43,43 @@ class TestEdit : public TWindowTestOf<TWindowFixture> {
         QTEST(F.Group(), "Group");
         QVERIFY(!F.Get<QLineEdit>("Edit1")->isModified());
         QVERIFY(!F.Get<QPlainTextEdit>("Memo1")->document()->isModified());
+    }
+
+    // Another program changes the store file while the window is open: the lists show its jotlings and
+    // the open jotling its new text without a restart, and selections stay on their titles. Edits in
+    // the open jotling are never touched; saving them over a version written elsewhere since the
+    // jotling was opened keeps that version as a conflict jotling in its group.
+    void changesMadeElsewhereArriveWithoutARestart() {
+        TWindowFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.ClickItem("ListBox2", QStringLiteral("Home"));
+        F.ClickItem("ListBox1", QStringLiteral("Books"));
+        const QByteArray Elsewhere = Jotling("Shopping list", "eggs,milk,\"brown bread\"", "Home") +
+                                     Jotling("Work plan", "\"Call Anna\",Report", "Work") +
+                                     Jotling("Books", "Dune,Emma", "Home") + Jotling("Atlas", "maps", "Home");
+        F.Write(Elsewhere);
+        QTRY_COMPARE(F.Items("ListBox1"), (QStringList{"Atlas", "Books", "Shopping list"}));
+        QCOMPARE(F.Selected("ListBox1"), QStringLiteral("Books"));
+        QTRY_COMPARE(F.Memo(), QStringLiteral("Dune\nEmma\n"));
+
+        F.Editor()->moveCursor(QTextCursor::End);
+        F.Type("Memo1", QStringLiteral("mine"));
+        const QByteArray Again = Jotling("Shopping list", "eggs,milk,\"brown bread\"", "Home") +
+                                 Jotling("Work plan", "\"Call Anna\",Report", "Work") +
+                                 Jotling("Books", "Dune,Emma,Odyssey", "Home") + Jotling("Atlas", "maps", "Home");
+        F.Write(Again);
+        QTRY_COMPARE(F.Items("ListBox1"), (QStringList{"Atlas", "Books", "Shopping list"}));
+        QTest::qWait(1500); // a look at the file has come and gone
+        QCOMPARE(F.Memo(), QStringLiteral("Dune\nEmma\nmine"));
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Save a Jotling"), WindowText::Replace, TMsgButtons::YesNo, IDYES);
+        F.Click("Button3");
+        const QByteArray Content = "Data=Dune,Emma,Odyssey\nGroup=Home\n";
+        const QString Conflict = QString::fromStdString(StoreMerge::ConflictTitle("Books", StoreMerge::HashBytes(Content.toStdString())));
+        QVERIFY2(F.StoreBytes().contains("Data=Dune,Emma,mine\r\nGroup=Home\r\n"), F.StoreBytes().constData());
+        QVERIFY2(F.StoreBytes().contains("[" + Conflict.toUtf8() + "]\r\nData=Dune,Emma,Odyssey\r\nGroup=Home\r\n"),
+                 F.StoreBytes().constData());
+        QVERIFY(F.StoreBytes().contains(Jotling("Atlas", "maps", "Home")));
+        QVERIFY(F.Items("ListBox1").contains(Conflict));
     }
 
     void save_data() {

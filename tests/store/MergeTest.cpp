@@ -153,6 +153,27 @@ TEST_F(StoreMeetsAChangedFile, SaveAndEraseMergeFirst) {
     EXPECT_EQ(Notes.size(), 2u);
 }
 
+// Changes that arrive between writes are merged into the lines without a write; the file is then what
+// the store has seen, so the next write merges nothing again and keeps the store's own unsaved lines.
+TEST_F(StoreMeetsAChangedFile, ChangesTakenAsTheyArrive) {
+    auto S = Open("\r\n[A]\r\nData=1\r\n");
+    S->WriteString("B", "Data", "mine");
+    EXPECT_FALSE(S->TakeChangesFromFile());
+    Replace("\r\n[A]\r\nData=2\r\n");
+    EXPECT_TRUE(S->TakeChangesFromFile());
+    EXPECT_EQ(S->ReadString("A", "Data", ""), "2");
+    EXPECT_EQ(S->ReadString("B", "Data", ""), "mine");
+    EXPECT_EQ(ReadBytes(Dir.File("s.ini")), "\r\n[A]\r\nData=2\r\n");
+    EXPECT_FALSE(S->TakeChangesFromFile());
+    S->SaveFile();
+    EXPECT_EQ(ReadBytes(Dir.File("s.ini")), "\r\n[A]\r\nData=2\r\n\r\n[B]\r\nData=mine\r\n");
+    EXPECT_EQ(Notes.size(), 1u);
+    // A file caught empty is left for a later look.
+    Replace("");
+    EXPECT_FALSE(S->TakeChangesFromFile());
+    EXPECT_EQ(S->ReadString("B", "Data", ""), "mine");
+}
+
 // A file found missing or empty is no other side: the store keeps its lines, writes them and says why.
 // A merge that would delete most jotlings is not made; the other side's file is kept aside.
 TEST_F(StoreMeetsAChangedFile, NoFalseDeletion) {

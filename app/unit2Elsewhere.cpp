@@ -1,0 +1,76 @@
+// TForm1 and a store file changed elsewhere (another machine through a sync engine, an editor, a
+// restore): a look every second takes the change into the store's lines and the window shows it without
+// a restart, by the rules its lists follow; a write merges first in the store itself. The status line
+// says what a merge could not simply take.
+#include "app/unit2.h"
+#include "app/LineListModel.h"
+#include "text/LocaleText.h"
+#include "ui_unit2.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// The row of Text in Lines, or -1.
+int RowOf(const TLineList& Lines, const std::string& Text) {
+    const auto It = std::find(Lines.begin(), Lines.end(), Text);
+    return It == Lines.end() ? -1 : static_cast<int>(It - Lines.begin());
+}
+
+} // namespace
+
+void TForm1::WatchStoreFile() {
+    if (!m_store) return;
+    m_store->OnMerge = [this](const TIniFile32::TMergeNote& Note) { ShowMergeNote(Note); };
+    auto* Look = new QTimer(this);
+    Look->setInterval(1000);
+    connect(Look, &QTimer::timeout, this, [this] { TakeChangesFromElsewhere(); });
+    Look->start();
+}
+
+void TForm1::ShowMergeNote(const TIniFile32::TMergeNote& Note) {
+    QString Text;
+    if (!Note.KeptOurs.empty()) {
+        Text = QStringLiteral("Kept this window's notes: %1").arg(ToQ(Note.KeptOurs));
+        if (!Note.CopyOfTheirs.empty()) Text += QStringLiteral("; the file found is kept in %1").arg(ToQ(Note.CopyOfTheirs));
+    } else if (Note.Conflicts > 0) {
+        Text = QStringLiteral("Merged changes made elsewhere: %1 jotlings changed on both sides are kept twice "
+                              "(search for \"(conflict\")")
+                   .arg(Note.Conflicts);
+    } else {
+        return;
+    }
+    m_ui->Label1->setText(Text);
+    m_ui->Label1->adjustSize();
+}
+
+void TForm1::TakeChangesFromElsewhere() {
+    // A merge that arrives while a dialog or prompt is open waits until it closes.
+    if (!m_store || m_errorShowing || QApplication::activeModalWidget()) return;
+    bool Changed = false;
+    try {
+        Changed = m_store->TakeChangesFromFile();
+    } catch (...) {
+        return; // the next look tries again; a write reports what stays wrong
+    }
+    if (!Changed) return;
+    // The lists keep their selection by text, not by position.
+    const int GroupRow = SelectedRow(m_ui->ListBox2), TitleRow = SelectedRow(m_ui->ListBox1);
+    const std::string Group = GroupRow < 0 ? std::string() : m_groupModel->Lines().at(static_cast<std::size_t>(GroupRow));
+    const std::string Title = TitleRow < 0 ? std::string() : m_titleModel->Lines().at(static_cast<std::size_t>(TitleRow));
+    TLineList Groups;
+    m_store->ReadDistinctKeyValues("Group", &Groups);
+    m_services.Locale.SortUniqueIgnoreCase(Groups);
+    FillGroups(Groups);
+    if (const int Row = RowOf(Groups, Group); Row >= 0) SelectRow(m_ui->ListBox2, Row);
+    ListBox2Click();
+    if (const int Row = RowOf(m_titleModel->Lines(), Title); Row >= 0) SelectRow(m_ui->ListBox1, Row);
+    ShowCount();
+    // The open jotling shows what it holds now, unless the user has edits in it: those are never touched.
+    const bool Edited = MemoModified() || (m_ui->Edit1->isModified() && m_ui->Edit1->text() != m_titleAtSave);
+    const std::string Open = Trimmed(FromQ(m_ui->Edit1->text()));
+    if (!Edited && !Open.empty() && m_store->IndexOfSection(Open) >= 0) ShowJotling(Open);
+}
