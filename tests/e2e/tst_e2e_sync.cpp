@@ -568,7 +568,7 @@ class TestE2eSync : public QObject {
         AwaitBothHold({J("Tent", "Camping", "\"pack the tent\"")});
     }
 
-    // B, open all the while, saves another jotling: its write takes in A's.
+    // B, open all the while, saves another jotling; A's stays.
     void savedOnBArrivesOnA() {
         Save(*m_b, QStringLiteral("Travel"), QStringLiteral("Ferry"), QStringLiteral("book the ferry"));
         ZV_RETURN_IF_FAILED();
@@ -586,9 +586,9 @@ class TestE2eSync : public QObject {
         AwaitBothHold({J("Ferry", "Travel", "\"ferry leaves at nine\"")});
     }
 
-    // A's window last saw only its own jotling; its next save must neither bring back what B deleted
-    // nor undo what B replaced.
-    void saveOnTheStaleSideKeepsTheOthersChanges() {
+    // A's own last write held only its jotling: its next save must neither bring back what B deleted nor
+    // undo what B replaced, whether its window has taken B's changes already or its write merges them.
+    void nextSaveOnAKeepsBsChanges() {
         Save(*m_a, QStringLiteral("Camping"), QStringLiteral("Stove"), QStringLiteral("buy gas"));
         ZV_RETURN_IF_FAILED();
         AwaitBothHold(
@@ -596,10 +596,10 @@ class TestE2eSync : public QObject {
     }
 
     // Both instances paused, each side replaces the same jotling differently; resumed, Syncthing keeps the
-    // store with the later change and moves the other into a conflict copy beside it on both machines.
-    // The program reads no conflict copies: the earlier change lives on in that copy only, and neither
-    // program's next write brings it back into the store (its window saw its own version as the base,
-    // so the store's version counts as the other side's change).
+    // store with one change (the later one, by its rules) and moves the other into a conflict copy beside
+    // it, on both machines. The program reads no conflict copies: the other change lives on in that copy
+    // only. The window that made it takes the store's version as a change from elsewhere (its own version
+    // is what it last wrote), and its next write does not bring its version back.
     void changesOnBothSidesWhilePausedAreBothKept() {
         QVERIFY(m_a->Sync.Post("/rest/system/pause"));
         QVERIFY(m_b->Sync.Post("/rest/system/pause"));
