@@ -4,6 +4,7 @@
 // says what a merge could not simply take.
 #include "app/unit2.h"
 #include "app/LineListModel.h"
+#include "platform/Files.h"
 #include "text/LocaleText.h"
 #include "ui_unit2.h"
 
@@ -36,6 +37,12 @@ void TForm1::ShowMergeNote(const TIniFile32::TMergeNote& Note) {
     if (!Note.KeptOurs.empty()) {
         Text = QStringLiteral("Kept this window's notes: %1").arg(ToQ(Note.KeptOurs));
         if (!Note.CopyOfTheirs.empty()) Text += QStringLiteral("; the file found is kept in %1").arg(ToQ(Note.CopyOfTheirs));
+    } else if (Note.ConflictCopies > 0) {
+        Text = QStringLiteral("Merged %1 conflict copies the sync engine made (kept in %2); %3 jotlings are kept "
+                              "twice (search for \"(conflict\")")
+                   .arg(Note.ConflictCopies)
+                   .arg(ToQ(m_services.Files.UserDataFolder() + "/merged"))
+                   .arg(Note.Conflicts);
     } else if (Note.Conflicts > 0) {
         Text = QStringLiteral("Merged changes made elsewhere: %1 jotlings changed on both sides are kept twice "
                               "(search for \"(conflict\")")
@@ -53,6 +60,8 @@ void TForm1::TakeChangesFromElsewhere() {
     bool Changed = false;
     try {
         Changed = m_store->TakeChangesFromFile();
+        // A sync engine's conflict copies beside the file, from this look on or from before the start.
+        Changed = m_store->TakeConflictCopies() > 0 || Changed;
     } catch (...) {
         return; // the next look tries again; a write reports what stays wrong
     }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
 
@@ -155,6 +156,13 @@ class TFiles {
     /// Removes the folders inside Parent last changed at least Age ago, with the files in them. Returns
     /// how many were removed.
     virtual int RemoveFoldersOlderThan(const std::string& Parent, std::chrono::seconds Age) = 0;
+    /// The names of the entries of Folder (no "." or ".."); empty when it cannot be read. Never throws.
+    virtual std::vector<std::string> FolderEntries(const std::string& Folder) = 0;
+    /// The path of the file Path names, every link resolved; Path itself when that fails. Never throws.
+    virtual std::string RealPathOf(const std::string& Path) = 0;
+    /// Moves the file From to the new name To (no file may be there), also to another file system.
+    /// Returns 0 or the errno value.
+    virtual int MoveFile(const std::string& From, const std::string& To) = 0;
     /// Removes a file. Returns 0 or the errno value.
     virtual int RemoveFile(const std::string& Path) = 0;
     /// The folder for files the program keeps for the user ($XDG_DATA_HOME/zivevide, by default

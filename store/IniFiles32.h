@@ -25,6 +25,11 @@ class TLocale;
 struct ReplaceResult;
 struct FileStamp;
 } // namespace Platform
+namespace StoreMerge {
+struct TBaseJotling;
+using TBase = std::vector<TBaseJotling>;
+struct TResult;
+} // namespace StoreMerge
 
 /// An ordered list of 8-bit text lines without line breaks; duplicates allowed.
 using TLineList = std::vector<std::string>;
@@ -132,6 +137,8 @@ class TIniFile32 {
         /// under a conflict title.
         bool Merged = false;
         int Conflicts = 0;
+        /// Sync engines' conflict copies merged in (and moved out of the synced folder).
+        int ConflictCopies = 0;
         /// Not merged: why the store kept its own lines (the file missing, empty or unreadable; a merge
         /// that would delete most jotlings), and where a copy of the other side's file went.
         std::string KeptOurs;
@@ -145,6 +152,12 @@ class TIniFile32 {
     /// stamp when nothing changed. True when the lines changed. A file missing, empty or unreadable is
     /// left for a later look; a merge that would delete most jotlings waits for the next write.
     bool TakeChangesFromFile();
+    /// Merges the conflict copies a sync engine left beside the store's real file (Syncthing's
+    /// ".sync-conflict-", Nextcloud's and Dropbox's "conflicted copy") into the lines with no base:
+    /// what only a copy holds is added, what both hold differently is kept twice, nothing is deleted.
+    /// Writes the file after each, then moves the copy into the user's data folder ("merged"), where it
+    /// is kept. Returns how many were merged; throws when the write fails (the copy then stays).
+    int TakeConflictCopies();
 
     // Line rules.
     static bool IsSectionHeader(std::string_view Line);
@@ -242,6 +255,9 @@ class TIniFile32 {
     void MergeChangesFromFile();
     // Both: merges the file's changes into the lines before a write (ForWrite) or as they arrive.
     bool MergeFile(bool ForWrite);
+    // The merge of the lines (ours) with Theirs over Base, and the lines replaced by a merge's.
+    StoreMerge::TResult MergeWith(const StoreMerge::TBase& Base, const std::vector<std::string_view>& Theirs);
+    void LoadMerged(const StoreMerge::TResult& Merged);
 
     std::string m_fileName;
     std::string m_password;

@@ -40,6 +40,16 @@ std::vector<std::string_view> LinesOf(std::string_view Text, const std::string& 
     return Lines;
 }
 
+// Whether Name is a sync engine's conflict copy of the file named Stem + Ext: Syncthing's
+// "<stem>.sync-conflict-<date>-<time>-<device><ext>", Nextcloud's "<stem> (conflicted copy <date>
+// <time>)<ext>", Dropbox's "<stem> (<name>'s conflicted copy <date>)<ext>".
+bool IsConflictCopy(std::string_view Name, std::string_view Stem, std::string_view Ext) {
+    if (Name.size() <= Stem.size() + Ext.size() || !Name.starts_with(Stem) || !Name.ends_with(Ext)) return false;
+    const std::string_view Middle = Name.substr(Stem.size(), Name.size() - Stem.size() - Ext.size());
+    if (Middle.starts_with(".sync-conflict-")) return true;
+    return Middle.starts_with(" (") && Middle.ends_with(")") && Middle.find("conflicted copy") != std::string_view::npos;
+}
+
 StoreMerge::TLines View(const std::vector<std::string_view>& Lines) {
     return {Lines.size(), [&Lines](std::size_t I) { return Lines[I]; }};
 }
@@ -67,6 +77,78 @@ void TIniFile32::MergeChangesFromFile() {
 
 bool TIniFile32::TakeChangesFromFile() {
     return MergeFile(false);
+}
+
+StoreMerge::TResult TIniFile32::MergeWith(const StoreMerge::TBase& Base, const std::vector<std::string_view>& Theirs) {
+    return StoreMerge::Merge(
+        Base, {m_d->Refs.size(), [this](std::size_t I) { return Line(I); }}, View(Theirs),
+        [this](std::size_t Count, const std::function<std::string_view(std::size_t)>& Title,
+               const std::function<void(std::size_t, std::size_t)>& Hashed) {
+            m_locale.TextKeyHashesIgnoreCase(Count, Title, Hashed);
+        },
+        [this](std::size_t Pos, std::uint64_t& Key) {
+            // An exact header's line is its own probe: the index holds its key hash.
+            if (!StoreLines::IsExactHeader(Line(Pos))) return false;
+            const auto& Candidates = m_d->Candidates;
+            const auto It = std::lower_bound(Candidates.begin(), Candidates.end(), Pos,
+                                             [](const TCandidate& C, std::size_t P) { return C.Pos < P; });
+            if (It == Candidates.end() || It->Pos != Pos) return false;
+            Key = It->Hash;
+            return true;
+        });
+}
+
+void TIniFile32::LoadMerged(const StoreMerge::TResult& Merged) {
+    std::string Joined;
+    std::size_t Size = 0;
+    for (std::string_view L : Merged.Lines)
+        Size += L.size() + 2;
+    Joined.reserve(Size);
+    for (std::string_view L : Merged.Lines)
+        Joined.append(L).append("\r\n");
+    LoadText(Joined);
+}
+
+int TIniFile32::TakeConflictCopies() {
+    const std::string Real = m_files.RealPathOf(m_fileName);
+    const std::size_t Slash = Real.rfind('/');
+    const std::string Folder = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Real.substr(0, Slash);
+    const std::string Name = Slash == std::string::npos ? Real : Real.substr(Slash + 1);
+    const std::size_t Dot = Name.rfind('.');
+    const std::string Stem = Dot == std::string::npos || Dot == 0 ? Name : Name.substr(0, Dot);
+    const std::string Ext = Dot == std::string::npos || Dot == 0 ? std::string() : Name.substr(Dot);
+    TMergeNote Note;
+    for (const std::string& Entry : m_files.FolderEntries(Folder)) {
+        if (!IsConflictCopy(Entry, Stem, Ext)) continue;
+        const std::string Copy = (Folder == "/" ? "" : Folder) + "/" + Entry;
+        Platform::FileBytes Bytes;
+        if (m_files.ReadWholeFile(Copy, Bytes, {}) != 0) continue;
+        std::vector<std::string_view> Theirs;
+        std::string Plain;
+        try {
+            Theirs = LinesOf({Bytes.Data.get(), Bytes.Size}, m_password, Plain);
+        } catch (const std::exception&) {
+            continue; // another password's file: left where it is
+        }
+        // No base: what only the copy holds is added, what both hold differently is kept twice, and
+        // nothing is deleted.
+        const StoreMerge::TResult Merged = MergeWith({}, Theirs);
+        TakeBase();
+        LoadMerged(Merged);
+        SaveFile();
+        // Out of the synced folder, kept: the copy has been taken in.
+        const std::string Kept = m_files.UserDataFolder() + "/merged";
+        if (m_files.CreateFolder(Kept) == 0)
+            for (int Count = 1; Count <= 1000; ++Count)
+                if (m_files.MoveFile(Copy, Kept + "/" + Entry + (Count == 1 ? "" : "." + std::to_string(Count))) != EEXIST)
+                    break;
+        ++Note.ConflictCopies;
+        Note.Conflicts += Merged.Conflicts;
+    }
+    if (Note.ConflictCopies == 0) return 0;
+    Note.Merged = true;
+    if (OnMerge) OnMerge(Note);
+    return Note.ConflictCopies;
 }
 
 bool TIniFile32::MergeFile(bool ForWrite) {
@@ -107,22 +189,7 @@ bool TIniFile32::MergeFile(bool ForWrite) {
     } catch (const std::exception& E) {
         return Keep(std::string("the store file could not be decrypted (") + E.what() + ")");
     }
-    const StoreMerge::TResult Merged = StoreMerge::Merge(
-        m_d->Base, {m_d->Refs.size(), [this](std::size_t I) { return Line(I); }}, View(Theirs),
-        [this](std::size_t Count, const std::function<std::string_view(std::size_t)>& Title,
-               const std::function<void(std::size_t, std::size_t)>& Hashed) {
-            m_locale.TextKeyHashesIgnoreCase(Count, Title, Hashed);
-        },
-        [this](std::size_t Pos, std::uint64_t& Key) {
-            // An exact header's line is its own probe: the index holds its key hash.
-            if (!StoreLines::IsExactHeader(Line(Pos))) return false;
-            const auto& Candidates = m_d->Candidates;
-            const auto It = std::lower_bound(Candidates.begin(), Candidates.end(), Pos,
-                                             [](const TCandidate& C, std::size_t P) { return C.Pos < P; });
-            if (It == Candidates.end() || It->Pos != Pos) return false;
-            Key = It->Hash;
-            return true;
-        });
+    const StoreMerge::TResult Merged = MergeWith(m_d->Base, Theirs);
     // A merge that would delete most of the jotlings is more likely a damaged or foreign file than the
     // user's wish: the lines stay, and the other side's file is kept aside for the user to look at.
     if (Merged.DeletedOfOurs > 10 && Merged.DeletedOfOurs * 2 > Merged.OursCount) {
@@ -141,14 +208,7 @@ bool TIniFile32::MergeFile(bool ForWrite) {
         return Keep("a merge with the store file would have deleted " + std::to_string(Merged.DeletedOfOurs) +
                     " of " + std::to_string(Merged.OursCount) + " jotlings");
     }
-    std::string Joined;
-    std::size_t Size = 0;
-    for (std::string_view L : Merged.Lines)
-        Size += L.size() + 2;
-    Joined.reserve(Size);
-    for (std::string_view L : Merged.Lines)
-        Joined.append(L).append("\r\n");
-    LoadText(Joined);
+    LoadMerged(Merged);
     if (!ForWrite) {
         // The file is theirs now: it is what the store has seen, and the base of the next merge.
         m_d->Seen = Stamp;

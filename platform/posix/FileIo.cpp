@@ -360,6 +360,37 @@ int TPosixFiles::AppendToFile(const std::string& Path, std::string_view Bytes) {
     return Error;
 }
 
+std::vector<std::string> TPosixFiles::FolderEntries(const std::string& Folder) {
+    std::vector<std::string> Names;
+    DIR* Dir = ::opendir(Folder.c_str());
+    if (!Dir) return Names;
+    while (const dirent* Entry = ::readdir(Dir))
+        if (std::strcmp(Entry->d_name, ".") != 0 && std::strcmp(Entry->d_name, "..") != 0)
+            Names.emplace_back(Entry->d_name);
+    ::closedir(Dir);
+    return Names;
+}
+
+std::string TPosixFiles::RealPathOf(const std::string& Path) {
+    char* Real = ::realpath(Path.c_str(), nullptr);
+    if (!Real) return Path;
+    std::string Resolved = Real;
+    std::free(Real);
+    return Resolved;
+}
+
+int TPosixFiles::MoveFile(const std::string& From, const std::string& To) {
+    // A hard link takes the new name only where none is, then the old name goes; between file systems
+    // the bytes are copied into a new file instead.
+    if (::link(From.c_str(), To.c_str()) == 0) return ::unlink(From.c_str()) == 0 ? 0 : errno;
+    if (errno != EXDEV && errno != EPERM) return errno;
+    FileBytes Bytes;
+    if (const int E = Platform::ReadWholeFile(From, Bytes)) return E;
+    const ReplaceResult R = WriteNewFile(To, OnePiece({Bytes.Data.get(), Bytes.Size}));
+    if (R.Result != ReplaceResult::Outcome::Replaced) return R.Error;
+    return ::unlink(From.c_str()) == 0 ? 0 : errno;
+}
+
 std::string TPosixFiles::PrivateFolder() {
     // The runtime folder is the user's alone and goes with the session; the cache folder stands in
     // where there is none.

@@ -76,6 +76,9 @@ class TPosixFiles final : public TFiles {
     int CreateUniqueFolder(const std::string& Parent, std::string& Made) override;
     int RemoveFoldersOlderThan(const std::string& Parent, std::chrono::seconds Age) override;
     int CreateFolder(const std::string& Path) override;
+    std::vector<std::string> FolderEntries(const std::string& Folder) override;
+    std::string RealPathOf(const std::string& Path) override;
+    int MoveFile(const std::string& From, const std::string& To) override;
     int RemoveFile(const std::string& Path) override;
     std::string UserDataFolder() override;
     std::string PrivateFolder() override;

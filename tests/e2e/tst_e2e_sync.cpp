@@ -361,7 +361,6 @@ class TestE2eSync : public QObject {
     QTemporaryDir m_root;
     std::unique_ptr<TWindowManager> m_windowManager;
     std::unique_ptr<TMachine> m_a, m_b;
-    QString m_keptInStore, m_keptInCopy; // the two versions of the conflict, as JotlingsOf lists them
     bool m_broken = false;
 
     // Both stores hold the same bytes and the same modification time: the last write on either side has
@@ -596,10 +595,9 @@ class TestE2eSync : public QObject {
     }
 
     // Both instances paused, each side replaces the same jotling differently; resumed, Syncthing keeps the
-    // store with one change (the later one, by its rules) and moves the other into a conflict copy beside
-    // it, on both machines. The program reads no conflict copies: the other change lives on in that copy
-    // only. The window that made it takes the store's version as a change from elsewhere (its own version
-    // is what it last wrote), and its next write does not bring its version back.
+    // store with one change and puts the other into a conflict copy beside it. The program merges that
+    // copy in (the other change becomes a conflict jotling), moves it out of the synced folder, and both
+    // machines end with the same store holding both changes.
     void changesOnBothSidesWhilePausedAreBothKept() {
         QVERIFY(m_a->Sync.Post("/rest/system/pause"));
         QVERIFY(m_b->Sync.Post("/rest/system/pause"));
@@ -632,41 +630,39 @@ class TestE2eSync : public QObject {
             "the instances did not connect again");
         const bool Settled = WaitUntil(
             [&] {
-                return InStep() && m_a->ConflictCopies().size() == 1 &&
-                       m_a->ConflictCopies() == m_b->ConflictCopies() &&
-                       ReadAll(m_a->Sync.Folder + "/" + m_a->ConflictCopies().front()) ==
-                           ReadAll(m_b->Sync.Folder + "/" + m_b->ConflictCopies().front());
+                const QByteArray Store = m_a->StoreBytes();
+                return InStep() && m_a->ConflictCopies().isEmpty() && m_b->ConflictCopies().isEmpty() &&
+                       Store.contains("ferry from pier A") && Store.contains("ferry from pier B");
             },
             SyncTimeoutMs);
         QVERIFY2(Settled,
                  qPrintable(QStringLiteral("A: %1 %2\nB: %3 %4")
                                 .arg(Printable(m_a->StoreBytes()), m_a->ConflictCopies().join(u' '),
                                      Printable(m_b->StoreBytes()), m_b->ConflictCopies().join(u' '))));
-        const QStringList Store = JotlingsOf(m_a->StoreBytes());
-        const QStringList Copy = JotlingsOf(ReadAll(m_a->Sync.Folder + "/" + m_a->ConflictCopies().front()));
-        const bool BWon = Store.contains(FromB);
-        QCOMPARE(Store, Sorted({BWon ? FromB : FromA, Stove}));
-        QCOMPARE(Copy, Sorted({BWon ? FromA : FromB, Stove}));
-        qInfo("the store kept %s's version, the conflict copy %s's", BWon ? "B" : "A", BWon ? "A" : "B");
-        m_keptInStore = BWon ? FromB : FromA;
-        m_keptInCopy = BWon ? FromA : FromB;
+        QVERIFY2(m_a->StoreBytes().contains("\r\n[Ferry (conflict "), m_a->StoreBytes().constData());
+        QVERIFY(JotlingsOf(m_a->StoreBytes()).contains(Stove));
+        // The copy went to the data folder of the machine that took it in, not away.
+        QStringList Kept;
+        for (const TMachine* M : {m_a.get(), m_b.get()})
+            Kept += QDir(M->Root + QStringLiteral("/home/.local/share/zivevide/merged"))
+                        .entryList({QStringLiteral("zivevide.sync-conflict-*")}, QDir::Files);
+        QVERIFY2(!Kept.isEmpty(), "no conflict copy was kept");
     }
 
-    // EXIT on each side in turn writes the store once more; afterwards the store and the conflict copy
-    // still hold every version.
+    // EXIT on each side in turn writes the store once more; afterwards both stores still hold both
+    // versions of the conflict.
     void exitOnBothSidesLosesNothing() {
         Exit(*m_a);
         ZV_RETURN_IF_FAILED();
         QVERIFY2(WaitUntil([&] { return InStep(); }, SyncTimeoutMs), "A's last write did not arrive on B");
         Exit(*m_b);
         ZV_RETURN_IF_FAILED();
-        AwaitBothHold(Sorted({m_keptInStore, J("Stove", "Camping", "\"buy gas\"")}));
+        QVERIFY2(WaitUntil([&] { return InStep(); }, SyncTimeoutMs), "B's last write did not arrive on A");
         for (const TMachine* M : {m_a.get(), m_b.get()}) {
-            QStringList InCopies;
-            for (const QString& Copy : M->ConflictCopies())
-                InCopies += JotlingsOf(ReadAll(M->Sync.Folder + "/" + Copy));
-            QVERIFY2(InCopies.contains(m_keptInCopy),
-                     qPrintable(M->Name + ": " + InCopies.join(QStringLiteral(" | "))));
+            const QByteArray Store = M->StoreBytes();
+            QVERIFY2(Store.contains("ferry from pier A") && Store.contains("ferry from pier B") &&
+                         Store.contains("buy gas"),
+                     qPrintable(M->Name + ": " + Printable(Store)));
         }
     }
 };

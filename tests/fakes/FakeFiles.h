@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 class TFakeFiles final : public Platform::TFiles {
   public:
@@ -86,6 +87,22 @@ class TFakeFiles final : public Platform::TFiles {
         return 0;
     }
     int RemoveFoldersOlderThan(const std::string&, std::chrono::seconds) override { return 0; }
+    std::vector<std::string> FolderEntries(const std::string& Folder) override {
+        std::vector<std::string> Names;
+        for (const auto& [Path, Text] : Files)
+            if (Path.starts_with(Folder + "/") && Path.find('/', Folder.size() + 1) == std::string::npos)
+                Names.push_back(Path.substr(Folder.size() + 1));
+        return Names;
+    }
+    std::string RealPathOf(const std::string& Path) override { return Path; }
+    int MoveFile(const std::string& From, const std::string& To) override {
+        auto It = Files.find(From);
+        if (It == Files.end()) return ENOENT;
+        if (Files.count(To)) return EEXIST;
+        Files[To] = std::move(It->second);
+        Files.erase(From);
+        return 0;
+    }
     int RemoveFile(const std::string& Path) override { return Files.erase(Path) ? 0 : ENOENT; }
     std::string UserDataFolder() override { return "data"; }
     std::string PrivateFolder() override { return "private"; }
@@ -146,6 +163,11 @@ class TFlakyFiles final : public Platform::TFiles {
     int RemoveFoldersOlderThan(const std::string& Parent, std::chrono::seconds Age) override {
         return m_real.RemoveFoldersOlderThan(Parent, Age);
     }
+    std::vector<std::string> FolderEntries(const std::string& Folder) override {
+        return m_real.FolderEntries(Folder);
+    }
+    std::string RealPathOf(const std::string& Path) override { return m_real.RealPathOf(Path); }
+    int MoveFile(const std::string& From, const std::string& To) override { return m_real.MoveFile(From, To); }
     int RemoveFile(const std::string& Path) override { return m_real.RemoveFile(Path); }
     std::string UserDataFolder() override { return DataFolder; }
     std::string PrivateFolder() override { return Private; }

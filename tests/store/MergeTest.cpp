@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -176,6 +177,33 @@ TEST_F(StoreMeetsAChangedFile, ChangesTakenAsTheyArrive) {
     Replace("");
     EXPECT_FALSE(S->TakeChangesFromFile());
     EXPECT_EQ(S->ReadString("B", "Data", ""), "mine");
+}
+
+// A sync engine's conflict copy beside the store's real file (the store is a link into the synced
+// folder) is merged with no base: its own jotlings are added, a jotling both hold differently is kept
+// twice, nothing is deleted; then the copy leaves the synced folder for the user's data folder. Other
+// files beside it are no copies.
+TEST_F(StoreMeetsAChangedFile, SyncEnginesConflictCopiesAreMergedAndMovedOut) {
+    std::filesystem::create_directories(Dir.File("sync"));
+    WriteBytes(Dir.File("sync/notes.ini"), "\r\n[A]\r\nData=1\r\n\r\n[B]\r\nData=2\r\n");
+    std::filesystem::create_symlink(Dir.File("sync/notes.ini"), Dir.File("notes.ini"));
+    TIniFile32 S(Dir.File("notes.ini"), "", StoreTest::Files(), StoreTest::Locale());
+    S.OnMerge = [this](const TIniFile32::TMergeNote& N) { Notes.push_back(N); };
+    const std::string Copy = "notes.sync-conflict-20261217-101500-ABCDEFG.ini";
+    WriteBytes(Dir.File("sync/" + Copy), "\r\n[A]\r\nData=other\r\n\r\n[C]\r\nData=3\r\n");
+    WriteBytes(Dir.File("sync/notes (conflicted copy of nothing).txt"), "not ours");
+    WriteBytes(Dir.File("sync/other.sync-conflict-20261217-101500-ABCDEFG.ini"), "another store's");
+    EXPECT_EQ(S.TakeConflictCopies(), 1);
+    EXPECT_EQ(ReadBytes(Dir.File("sync/notes.ini")),
+              "\r\n[A]\r\nData=1\r\n\r\n[C]\r\nData=3\r\n\r\n[B]\r\nData=2\r\n\r\n[" +
+                  StoreMerge::ConflictTitle("A", StoreMerge::HashBytes("Data=other\n")) + "]\r\nData=other\r\n");
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("sync/" + Copy)));
+    EXPECT_EQ(ReadBytes(Dir.File("zivevide/merged/" + Copy)), "\r\n[A]\r\nData=other\r\n\r\n[C]\r\nData=3\r\n");
+    EXPECT_TRUE(std::filesystem::exists(Dir.File("sync/notes (conflicted copy of nothing).txt")));
+    ASSERT_EQ(Notes.size(), 1u);
+    EXPECT_EQ(Notes[0].ConflictCopies, 1);
+    EXPECT_EQ(Notes[0].Conflicts, 1);
+    EXPECT_EQ(S.TakeConflictCopies(), 0);
 }
 
 // A file found missing or empty is no other side: the store keeps its lines, writes them and says why.
