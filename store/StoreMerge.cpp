@@ -2,8 +2,10 @@
 
 #include "store/IniFiles32Data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_map>
+#include <utility>
 
 namespace StoreMerge {
 namespace {
@@ -43,16 +45,47 @@ TSpans SpansOf(const TLines& L) {
     return S;
 }
 
-// The identities of the jotlings of S: the key hash of the title, told apart by which occurrence of that
-// key it is.
-void Identify(TSpans& S, const std::unordered_map<std::string_view, std::uint64_t>& Keys) {
-    std::unordered_map<std::uint64_t, std::uint64_t> Seen;
-    Seen.reserve(S.List.size());
-    for (TSpan& Span : S.List) {
-        const std::uint64_t Key = Keys.at(Span.Title);
-        Span.Id = Key ^ (Seen[Key]++ * 0x9E3779B97F4A7C15ull);
+// Finds jotlings by identity: most lookups come in the order of the list (the other side changed a few
+// jotlings), so the one after the last found is tried first; the rest are searched in a sorted copy.
+class TFinder {
+  public:
+    // Turns the keys of S (in Id) into identities: the key, told apart by which occurrence of that key it
+    // is. Titles met twice are few; only they are counted.
+    explicit TFinder(TSpans& S) : m_spans(S.List), m_sorted(S.List.size()) {
+        for (std::size_t I = 0; I < m_spans.size(); ++I)
+            m_sorted[I] = {m_spans[I].Id, I};
+        std::sort(m_sorted.begin(), m_sorted.end());
+        bool Twice = false;
+        for (std::size_t I = 1; I < m_sorted.size(); ++I)
+            if (m_sorted[I].first == m_sorted[I - 1].first) {
+                // Sorted by key, then by place: the I-th of a run is the I-th occurrence.
+                std::size_t Run = 1;
+                while (I < m_sorted.size() && m_sorted[I].first == m_sorted[I - Run].first) {
+                    S.List[m_sorted[I].second].Id ^= Run * 0x9E3779B97F4A7C15ull;
+                    ++I, ++Run;
+                }
+                Twice = true;
+            }
+        if (!Twice) return;
+        for (auto& [Id, Index] : m_sorted)
+            Id = m_spans[Index].Id;
+        std::sort(m_sorted.begin(), m_sorted.end());
     }
-}
+    // The index of the jotling with Id, or npos.
+    std::size_t Find(std::uint64_t Id) {
+        if (m_next < m_spans.size() && m_spans[m_next].Id == Id) return m_next++;
+        const auto It = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::pair<std::uint64_t, std::size_t>{Id, 0});
+        if (It == m_sorted.end() || It->first != Id) return npos;
+        m_next = It->second + 1;
+        return It->second;
+    }
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  private:
+    const std::vector<TSpan>& m_spans;
+    std::vector<std::pair<std::uint64_t, std::size_t>> m_sorted;
+    std::size_t m_next = 0;
+};
 
 } // namespace
 
@@ -91,43 +124,57 @@ std::string ConflictTitle(std::string_view Title, std::uint64_t Content) {
 
 TResult Merge(const TBase& Base, const TLines& Ours, const TLines& Theirs, const TKeyHashes& KeyHashes,
               const TKnownKey& KnownKey) {
-    TSpans O = SpansOf(Ours), T = SpansOf(Theirs);
-    // The key of every title met, by its bytes: those of ours the index knows, then the rest made at
-    // once (a merge after a few changes elsewhere makes a few).
-    std::unordered_map<std::string_view, std::uint64_t> Keys;
-    Keys.reserve(O.List.size() + 16);
-    for (const TSpan& Span : O.List)
-        if (std::uint64_t Key; KnownKey && KnownKey(Span.Header, Key)) Keys.emplace(Span.Title, Key);
-    std::vector<std::string_view> Missing;
-    auto Need = [&Keys, &Missing](std::string_view Title) {
-        if (Keys.emplace(Title, 0).second) Missing.push_back(Title);
-    };
-    for (const TSpan& Span : O.List)
-        Need(Span.Title);
-    for (const TSpan& Span : T.List)
-        Need(Span.Title);
+    TSpans O = SpansOf(Ours), T = SpansOf(Theirs), B;
+    B.List.reserve(Base.size());
     for (const TBaseJotling& J : Base)
-        Need(J.Title);
+        B.List.push_back({0, 0, 0, J.Title, J.Content});
+    // The key of every title: those of ours the index knows; theirs' and the base's from ours' where the
+    // bytes are the same (mostly the title at the same place); the rest made at once, a few after a few
+    // changes elsewhere.
+    std::vector<std::string_view> Missing;
+    std::unordered_map<std::string_view, std::uint64_t> ByTitle;
+    std::vector<bool> Known(O.List.size());
+    for (std::size_t I = 0; I < O.List.size(); ++I) {
+        std::uint64_t Key = 0;
+        Known[I] = KnownKey && KnownKey(O.List[I].Header, Key);
+        O.List[I].Id = Key;
+    }
+    bool ByTitleMade = false;
+    auto KeysFromOurs = [&O, &Known, &ByTitle, &ByTitleMade](TSpans& Side, std::vector<std::size_t>& Unknown) {
+        std::size_t Next = 0;
+        for (std::size_t I = 0; I < Side.List.size(); ++I) {
+            TSpan& Span = Side.List[I];
+            if (Next < O.List.size() && Known[Next] && O.List[Next].Title == Span.Title) {
+                Span.Id = O.List[Next++].Id;
+                continue;
+            }
+            if (!std::exchange(ByTitleMade, true))
+                for (std::size_t J = 0; J < O.List.size(); ++J)
+                    if (Known[J]) ByTitle.emplace(O.List[J].Title, O.List[J].Id);
+            const auto It = ByTitle.find(Span.Title);
+            if (It != ByTitle.end()) Span.Id = It->second;
+            else Unknown.push_back(I);
+        }
+    };
+    std::vector<std::size_t> UnknownOurs, UnknownTheirs, UnknownBase;
+    for (std::size_t I = 0; I < O.List.size(); ++I)
+        if (!Known[I]) UnknownOurs.push_back(I);
+    KeysFromOurs(T, UnknownTheirs);
+    KeysFromOurs(B, UnknownBase);
+    std::unordered_map<std::string_view, std::uint64_t> Made;
+    for (const auto& [Side, Unknown] : {std::pair{&O, &UnknownOurs}, {&T, &UnknownTheirs}, {&B, &UnknownBase}})
+        for (std::size_t I : *Unknown)
+            if (Made.emplace(Side->List[I].Title, 0).second) Missing.push_back(Side->List[I].Title);
     std::vector<std::string> Headers(Missing.size());
     for (std::size_t I = 0; I < Missing.size(); ++I)
         Headers[I] = "[" + std::string(Missing[I]) + "]";
     KeyHashes(
         Headers.size(), [&Headers](std::size_t I) { return std::string_view(Headers[I]); },
-        [&Keys, &Missing](std::size_t I, std::size_t Hash) { Keys[Missing[I]] = Hash; });
-    Identify(O, Keys);
-    Identify(T, Keys);
-    TSpans B;
-    for (const TBaseJotling& J : Base)
-        B.List.push_back({0, 0, 0, J.Title, J.Content});
-    Identify(B, Keys);
-    std::unordered_map<std::uint64_t, std::uint64_t> BaseContent;
-    BaseContent.reserve(Base.size());
-    for (const TSpan& J : B.List)
-        BaseContent.emplace(J.Id, J.Content);
-    std::unordered_map<std::uint64_t, std::size_t> OursById;
-    OursById.reserve(O.List.size());
-    for (std::size_t I = 0; I < O.List.size(); ++I)
-        OursById.emplace(O.List[I].Id, I);
+        [&Made, &Missing](std::size_t I, std::size_t Hash) { Made[Missing[I]] = Hash; });
+    for (const auto& [Side, Unknown] : {std::pair{&O, &UnknownOurs}, {&T, &UnknownTheirs}, {&B, &UnknownBase}})
+        for (std::size_t I : *Unknown)
+            Side->List[I].Id = Made[Side->List[I].Title];
+    TFinder InOurs(O), InBase(B), InTheirs(T);
 
     TResult R;
     R.OursCount = static_cast<int>(O.List.size());
@@ -148,17 +195,18 @@ TResult Merge(const TBase& Base, const TLines& Ours, const TLines& Theirs, const
     std::vector<bool> OursTaken(O.List.size());
     std::vector<const TSpan*> Conflicting;
     for (const TSpan& Their : T.List) {
-        const auto InBase = BaseContent.find(Their.Id);
-        const bool Based = InBase != BaseContent.end();
-        const auto Mine = OursById.find(Their.Id);
-        if (Mine == OursById.end()) {
+        const std::size_t BaseAt = InBase.Find(Their.Id);
+        const bool Based = BaseAt != TFinder::npos;
+        const std::uint64_t BaseContent = Based ? B.List[BaseAt].Content : 0;
+        const std::size_t Mine = InOurs.Find(Their.Id);
+        if (Mine == TFinder::npos) {
             // Deleted here and unchanged there: it goes. Changed there, or new there: it stays.
-            if (!Based || InBase->second != Their.Content) Copy(Theirs, Their.Header, Their.End);
+            if (!Based || BaseContent != Their.Content) Copy(Theirs, Their.Header, Their.End);
             continue;
         }
-        OursTaken[Mine->second] = true;
-        const TSpan& Our = O.List[Mine->second];
-        const bool OursUnchanged = Based && InBase->second == Our.Content;
+        OursTaken[Mine] = true;
+        const TSpan& Our = O.List[Mine];
+        const bool OursUnchanged = Based && BaseContent == Our.Content;
         if (Our.Content == Their.Content || OursUnchanged) {
             Copy(Theirs, Their.Header, Their.End);
             continue;
@@ -166,15 +214,15 @@ TResult Merge(const TBase& Base, const TLines& Ours, const TLines& Theirs, const
         // Ours, in their place, with their blank lines after it.
         Copy(Ours, Our.Header, Our.ContentEnd);
         Copy(Theirs, Their.ContentEnd, Their.End);
-        const bool TheirsUnchanged = Based && InBase->second == Their.Content;
+        const bool TheirsUnchanged = Based && BaseContent == Their.Content;
         if (!TheirsUnchanged) Conflicting.push_back(&Their);
     }
     for (std::size_t I = 0; I < O.List.size(); ++I) {
         if (OursTaken[I]) continue;
         const TSpan& Our = O.List[I];
-        const auto InBase = BaseContent.find(Our.Id);
+        const std::size_t BaseAt = InBase.Find(Our.Id);
         // Deleted there and unchanged here: it goes.
-        if (InBase != BaseContent.end() && InBase->second == Our.Content) {
+        if (BaseAt != TFinder::npos && B.List[BaseAt].Content == Our.Content) {
             ++R.DeletedOfOurs;
             continue;
         }
