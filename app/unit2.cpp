@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -344,23 +345,20 @@ bool TForm1::RescueStore(const std::string& Why) {
     const std::string Stem =
         Folder + "/zivevide-rescue-" +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
-    std::string Rescue;
-    bool Written = Files.CreateFolder(Folder) == 0;
-    for (int Count = 1; Written && Count <= 1000; ++Count) {
-        Rescue = Stem + (Count == 1 ? "" : "-" + std::to_string(Count)) + ".ini";
-        const Platform::ReplaceResult R = Files.WriteNewFile(Rescue, Platform::OnePiece(Text));
-        if (R.Result == Platform::ReplaceResult::Outcome::Replaced) break;
-        Written = R.Error == EEXIST && Count < 1000;
-    }
-    if (!Written) {
+    std::optional<std::string> Made;
+    if (Files.CreateFolder(Folder) == 0)
+        Made = Platform::MakeUnderFreeName(Stem, ".ini", [&](const std::string& Name) {
+            return Platform::ErrorOf(Files.WriteNewFile(Name, Platform::OnePiece(Text)));
+        });
+    if (!Made) {
         m_services.Log.Warning("The store \"" + m_storePath + "\" could not be written (" + Why +
                                ") and no rescue file could be made in " + Folder);
         return false;
     }
     // Every rescue is announced at its store's next start, whatever other copies rescue meanwhile.
-    Files.AppendToFile(RescueMarker(), m_storePath + "\n" + Rescue + "\n");
+    Files.AppendToFile(RescueMarker(), m_storePath + "\n" + *Made + "\n");
     m_services.Log.Warning("The store \"" + m_storePath + "\" could not be written (" + Why +
-                           "); its notes are in \"" + Rescue + "\"");
+                           "); its notes are in \"" + *Made + "\"");
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,25 @@ inline ChunkSource OnePiece(std::string_view Bytes) {
         Given = true;
         return Bytes;
     };
+}
+
+/// The errno value of a replace: 0 when the file was replaced.
+inline int ErrorOf(const ReplaceResult& R) {
+    return R.Result == ReplaceResult::Outcome::Replaced ? 0 : R.Error != 0 ? R.Error : EIO;
+}
+
+/// Makes a new file under the first name of Stem + Ext, Stem + "-2" + Ext, Stem + "-3" + Ext, ... (up to
+/// a thousand) that Make does not refuse with EEXIST: Make(Name) returns 0 or the errno value. Gives the
+/// name taken, or nothing when Make failed otherwise or every name was taken.
+inline std::optional<std::string> MakeUnderFreeName(const std::string& Stem, const std::string& Ext,
+                                                    const std::function<int(const std::string& Name)>& Make) {
+    for (int Count = 1; Count <= 1000; ++Count) {
+        std::string Name = Stem + (Count == 1 ? "" : "-" + std::to_string(Count)) + Ext;
+        const int Error = Make(Name);
+        if (Error == 0) return Name;
+        if (Error != EEXIST) break;
+    }
+    return std::nullopt;
 }
 
 /// The system's text for an errno value ("Permission denied").

@@ -14,9 +14,6 @@
 #include <deque>
 #include <memory>
 #include <unordered_set>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -69,22 +66,6 @@ void RequireStrings(const TLineList* Strings, int Line) {
         throw EAssertionFailed("Param Strings must be assigned (INIFiles32, line " + std::to_string(Line) +
                                ")");
     }
-}
-
-// The first CR, LF or NUL in [P, End), or End. Sixteen bytes at a time where the processor allows.
-const char* FindBreakOrEnd(const char* P, const char* End) {
-#if defined(__SSE2__)
-    const __m128i Cr = _mm_set1_epi8('\r'), Lf = _mm_set1_epi8('\n'), Nul = _mm_setzero_si128();
-    for (; End - P >= 16; P += 16) {
-        __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-        __m128i Hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(Chunk, Cr), _mm_cmpeq_epi8(Chunk, Lf)),
-                                   _mm_cmpeq_epi8(Chunk, Nul));
-        if (int Mask = _mm_movemask_epi8(Hit)) return P + __builtin_ctz(static_cast<unsigned>(Mask));
-    }
-#endif
-    while (P < End && *P != '\r' && *P != '\n' && *P != '\0')
-        ++P;
-    return P;
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <deque>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <string_view>
 
@@ -59,6 +62,23 @@ inline std::string_view ListedName(std::string_view Line) {
 inline bool IsExactHeader(std::string_view Line) {
     return Line.size() >= 2 && Line.front() == '[' && Line.back() == ']' &&
            (Line.size() == 2 || (!IsCtl(Line[1]) && !IsCtl(Line[Line.size() - 2])));
+}
+
+// The first CR, LF or NUL in [P, End), or End. Sixteen bytes at a time where the processor allows.
+// The store's own reading and a merge's reading of another side's file split lines alike.
+inline const char* FindBreakOrEnd(const char* P, const char* End) {
+#if defined(__SSE2__)
+    const __m128i Cr = _mm_set1_epi8('\r'), Lf = _mm_set1_epi8('\n'), Nul = _mm_setzero_si128();
+    for (; End - P >= 16; P += 16) {
+        __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+        __m128i Hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(Chunk, Cr), _mm_cmpeq_epi8(Chunk, Lf)),
+                                   _mm_cmpeq_epi8(Chunk, Nul));
+        if (int Mask = _mm_movemask_epi8(Hit)) return P + __builtin_ctz(static_cast<unsigned>(Mask));
+    }
+#endif
+    while (P < End && *P != '\r' && *P != '\n' && *P != '\0')
+        ++P;
+    return P;
 }
 
 } // namespace StoreLines
@@ -117,4 +137,7 @@ struct TStoreData {
     StoreMerge::TBase Base;
     // The base is the lines as they are, not yet taken (TakeBase).
     bool BaseIsLines = false;
+    // A file state a look between writes did not merge (empty, unreadable, a mass deletion): not read
+    // again until it changes; the next write decides.
+    Platform::FileStamp Declined;
 };

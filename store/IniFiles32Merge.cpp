@@ -19,9 +19,7 @@ std::vector<std::string_view> LinesOf(std::string_view Text, const std::string& 
     const char* P = Text.data();
     const char* const End = P + Text.size();
     while (P < End) {
-        const char* Q = P;
-        while (Q < End && *Q != '\r' && *Q != '\n' && *Q != '\0')
-            ++Q;
+        const char* Q = StoreLines::FindBreakOrEnd(P, End);
         if (Q == End || *Q == '\0') {
             if (Q != P) Lines.emplace_back(P, static_cast<std::size_t>(Q - P));
             break;
@@ -139,9 +137,8 @@ int TIniFile32::TakeConflictCopies() {
         // Out of the synced folder, kept: the copy has been taken in.
         const std::string Kept = m_files.UserDataFolder() + "/merged";
         if (m_files.CreateFolder(Kept) == 0)
-            for (int Count = 1; Count <= 1000; ++Count)
-                if (m_files.MoveFile(Copy, Kept + "/" + Entry + (Count == 1 ? "" : "." + std::to_string(Count))) != EEXIST)
-                    break;
+            Platform::MakeUnderFreeName(Kept + "/" + Entry, {},
+                                        [&](const std::string& To) { return m_files.MoveFile(Copy, To); });
         ++Note.ConflictCopies;
         Note.Conflicts += Merged.Conflicts;
     }
@@ -153,7 +150,7 @@ int TIniFile32::TakeConflictCopies() {
 
 bool TIniFile32::MergeFile(bool ForWrite) {
     const Platform::FileStamp Stamp = m_files.StampOf(m_fileName);
-    if (Stamp == m_d->Seen) return false;
+    if (Stamp == m_d->Seen || (!ForWrite && Stamp == m_d->Declined)) return false;
     TakeBase();
     // A file that is missing, unreadable, or empty where the store held jotlings is no other side to
     // merge: a sync engine may be halfway through replacing it. Before a write it is given two seconds
@@ -168,8 +165,11 @@ bool TIniFile32::MergeFile(bool ForWrite) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     TMergeNote Note;
-    auto Keep = [this, ForWrite, &Note](std::string Why) {
-        if (!ForWrite) return false;
+    auto Keep = [this, ForWrite, &Note, &Stamp](std::string Why) {
+        if (!ForWrite) {
+            m_d->Declined = Stamp;
+            return false;
+        }
         Note.KeptOurs = std::move(Why);
         if (OnMerge) OnMerge(Note);
         return false;
@@ -193,18 +193,15 @@ bool TIniFile32::MergeFile(bool ForWrite) {
     // A merge that would delete most of the jotlings is more likely a damaged or foreign file than the
     // user's wish: the lines stay, and the other side's file is kept aside for the user to look at.
     if (Merged.DeletedOfOurs > 10 && Merged.DeletedOfOurs * 2 > Merged.OursCount) {
-        if (!ForWrite) return false; // the write that follows decides, once
+        if (!ForWrite) return Keep({}); // the write that follows decides, once
         const std::string Folder = m_files.UserDataFolder() + "/merged";
-        const std::string Stem = Folder + "/" + m_fileName.substr(m_fileName.rfind('/') + 1) + ".theirs-";
         if (m_files.CreateFolder(Folder) == 0)
-            for (int Count = 1; Count <= 1000; ++Count) {
-                const std::string Copy = Stem + std::to_string(Count);
-                if (m_files.WriteNewFile(Copy, Platform::OnePiece(Text)).Result ==
-                    Platform::ReplaceResult::Outcome::Replaced) {
-                    Note.CopyOfTheirs = Copy;
-                    break;
-                }
-            }
+            Note.CopyOfTheirs = Platform::MakeUnderFreeName(
+                                    Folder + "/" + m_fileName.substr(m_fileName.rfind('/') + 1) + ".theirs", {},
+                                    [&](const std::string& Copy) {
+                                        return Platform::ErrorOf(m_files.WriteNewFile(Copy, Platform::OnePiece(Text)));
+                                    })
+                                    .value_or(std::string());
         return Keep("a merge with the store file would have deleted " + std::to_string(Merged.DeletedOfOurs) +
                     " of " + std::to_string(Merged.OursCount) + " jotlings");
     }

@@ -45,32 +45,38 @@ TSpans SpansOf(const TLines& L) {
     return S;
 }
 
+using TSorted = std::vector<std::pair<std::uint64_t, std::size_t>>;
+
+// Turns the keys of S (in Id) into identities: the key, told apart by which occurrence of that key it is
+// (titles met twice are few; only they are counted). Gives the identities sorted, each with its index.
+TSorted Identify(TSpans& S) {
+    TSorted Sorted(S.List.size());
+    for (std::size_t I = 0; I < S.List.size(); ++I)
+        Sorted[I] = {S.List[I].Id, I};
+    std::sort(Sorted.begin(), Sorted.end());
+    bool Twice = false;
+    // Sorted by key, then by place: in a run of one key, the N-th is the N-th occurrence.
+    for (std::size_t First = 0, I = 1; I < Sorted.size(); ++I) {
+        if (Sorted[I].first != Sorted[First].first) {
+            First = I;
+            continue;
+        }
+        S.List[Sorted[I].second].Id ^= (I - First) * 0x9E3779B97F4A7C15ull;
+        Twice = true;
+    }
+    if (Twice) {
+        for (auto& [Id, Index] : Sorted)
+            Id = S.List[Index].Id;
+        std::sort(Sorted.begin(), Sorted.end());
+    }
+    return Sorted;
+}
+
 // Finds jotlings by identity: most lookups come in the order of the list (the other side changed a few
-// jotlings), so the one after the last found is tried first; the rest are searched in a sorted copy.
+// jotlings), so the one after the last found is tried first; the rest are searched in the sorted ones.
 class TFinder {
   public:
-    // Turns the keys of S (in Id) into identities: the key, told apart by which occurrence of that key it
-    // is. Titles met twice are few; only they are counted.
-    explicit TFinder(TSpans& S) : m_spans(S.List), m_sorted(S.List.size()) {
-        for (std::size_t I = 0; I < m_spans.size(); ++I)
-            m_sorted[I] = {m_spans[I].Id, I};
-        std::sort(m_sorted.begin(), m_sorted.end());
-        bool Twice = false;
-        for (std::size_t I = 1; I < m_sorted.size(); ++I)
-            if (m_sorted[I].first == m_sorted[I - 1].first) {
-                // Sorted by key, then by place: the I-th of a run is the I-th occurrence.
-                std::size_t Run = 1;
-                while (I < m_sorted.size() && m_sorted[I].first == m_sorted[I - Run].first) {
-                    S.List[m_sorted[I].second].Id ^= Run * 0x9E3779B97F4A7C15ull;
-                    ++I, ++Run;
-                }
-                Twice = true;
-            }
-        if (!Twice) return;
-        for (auto& [Id, Index] : m_sorted)
-            Id = m_spans[Index].Id;
-        std::sort(m_sorted.begin(), m_sorted.end());
-    }
+    TFinder(const TSpans& S, TSorted Sorted) : m_spans(S.List), m_sorted(std::move(Sorted)) {}
     // The index of the jotling with Id, or npos.
     std::size_t Find(std::uint64_t Id) {
         if (m_next < m_spans.size() && m_spans[m_next].Id == Id) return m_next++;
@@ -83,9 +89,63 @@ class TFinder {
 
   private:
     const std::vector<TSpan>& m_spans;
-    std::vector<std::pair<std::uint64_t, std::size_t>> m_sorted;
+    TSorted m_sorted;
     std::size_t m_next = 0;
 };
+
+// Puts the key of every title of the three sides in its Id: those of ours the index knows; theirs' and
+// the base's from ours' where the bytes are the same (mostly the title at the same place); the rest made
+// at once, a few after a few changes elsewhere.
+void AssignKeys(TSpans& O, TSpans& T, TSpans& B, const TKeyHashes& KeyHashes, const TKnownKey& KnownKey) {
+    std::vector<std::string_view> Missing;
+    std::unordered_map<std::string_view, std::size_t> ByTitle; // ours with a known key, by title
+    std::vector<bool> Known(O.List.size());
+    for (std::size_t I = 0; I < O.List.size(); ++I) {
+        std::uint64_t Key = 0;
+        Known[I] = KnownKey && KnownKey(O.List[I].Header, Key);
+        O.List[I].Id = Key;
+    }
+    bool ByTitleMade = false;
+    auto KeysFromOurs = [&O, &Known, &ByTitle, &ByTitleMade](TSpans& Side, std::vector<std::size_t>& Unknown) {
+        std::size_t Next = 0;
+        for (std::size_t I = 0; I < Side.List.size(); ++I) {
+            TSpan& Span = Side.List[I];
+            if (Next < O.List.size() && Known[Next] && O.List[Next].Title == Span.Title) {
+                Span.Id = O.List[Next++].Id;
+                continue;
+            }
+            if (!std::exchange(ByTitleMade, true))
+                for (std::size_t J = 0; J < O.List.size(); ++J)
+                    if (Known[J]) ByTitle.emplace(O.List[J].Title, J);
+            // Found out of place, the lookups go on in order after it.
+            const auto It = ByTitle.find(Span.Title);
+            if (It == ByTitle.end()) {
+                Unknown.push_back(I);
+                continue;
+            }
+            Span.Id = O.List[It->second].Id;
+            Next = It->second + 1;
+        }
+    };
+    std::vector<std::size_t> UnknownOurs, UnknownTheirs, UnknownBase;
+    for (std::size_t I = 0; I < O.List.size(); ++I)
+        if (!Known[I]) UnknownOurs.push_back(I);
+    KeysFromOurs(T, UnknownTheirs);
+    KeysFromOurs(B, UnknownBase);
+    std::unordered_map<std::string_view, std::uint64_t> Made;
+    for (const auto& [Side, Unknown] : {std::pair{&O, &UnknownOurs}, {&T, &UnknownTheirs}, {&B, &UnknownBase}})
+        for (std::size_t I : *Unknown)
+            if (Made.emplace(Side->List[I].Title, 0).second) Missing.push_back(Side->List[I].Title);
+    std::vector<std::string> Headers(Missing.size());
+    for (std::size_t I = 0; I < Missing.size(); ++I)
+        Headers[I] = "[" + std::string(Missing[I]) + "]";
+    KeyHashes(
+        Headers.size(), [&Headers](std::size_t I) { return std::string_view(Headers[I]); },
+        [&Made, &Missing](std::size_t I, std::size_t Hash) { Made[Missing[I]] = Hash; });
+    for (const auto& [Side, Unknown] : {std::pair{&O, &UnknownOurs}, {&T, &UnknownTheirs}, {&B, &UnknownBase}})
+        for (std::size_t I : *Unknown)
+            Side->List[I].Id = Made[Side->List[I].Title];
+}
 
 } // namespace
 
@@ -128,53 +188,9 @@ TResult Merge(const TBase& Base, const TLines& Ours, const TLines& Theirs, const
     B.List.reserve(Base.size());
     for (const TBaseJotling& J : Base)
         B.List.push_back({0, 0, 0, J.Title, J.Content});
-    // The key of every title: those of ours the index knows; theirs' and the base's from ours' where the
-    // bytes are the same (mostly the title at the same place); the rest made at once, a few after a few
-    // changes elsewhere.
-    std::vector<std::string_view> Missing;
-    std::unordered_map<std::string_view, std::uint64_t> ByTitle;
-    std::vector<bool> Known(O.List.size());
-    for (std::size_t I = 0; I < O.List.size(); ++I) {
-        std::uint64_t Key = 0;
-        Known[I] = KnownKey && KnownKey(O.List[I].Header, Key);
-        O.List[I].Id = Key;
-    }
-    bool ByTitleMade = false;
-    auto KeysFromOurs = [&O, &Known, &ByTitle, &ByTitleMade](TSpans& Side, std::vector<std::size_t>& Unknown) {
-        std::size_t Next = 0;
-        for (std::size_t I = 0; I < Side.List.size(); ++I) {
-            TSpan& Span = Side.List[I];
-            if (Next < O.List.size() && Known[Next] && O.List[Next].Title == Span.Title) {
-                Span.Id = O.List[Next++].Id;
-                continue;
-            }
-            if (!std::exchange(ByTitleMade, true))
-                for (std::size_t J = 0; J < O.List.size(); ++J)
-                    if (Known[J]) ByTitle.emplace(O.List[J].Title, O.List[J].Id);
-            const auto It = ByTitle.find(Span.Title);
-            if (It != ByTitle.end()) Span.Id = It->second;
-            else Unknown.push_back(I);
-        }
-    };
-    std::vector<std::size_t> UnknownOurs, UnknownTheirs, UnknownBase;
-    for (std::size_t I = 0; I < O.List.size(); ++I)
-        if (!Known[I]) UnknownOurs.push_back(I);
-    KeysFromOurs(T, UnknownTheirs);
-    KeysFromOurs(B, UnknownBase);
-    std::unordered_map<std::string_view, std::uint64_t> Made;
-    for (const auto& [Side, Unknown] : {std::pair{&O, &UnknownOurs}, {&T, &UnknownTheirs}, {&B, &UnknownBase}})
-        for (std::size_t I : *Unknown)
-            if (Made.emplace(Side->List[I].Title, 0).second) Missing.push_back(Side->List[I].Title);
-    std::vector<std::string> Headers(Missing.size());
-    for (std::size_t I = 0; I < Missing.size(); ++I)
-        Headers[I] = "[" + std::string(Missing[I]) + "]";
-    KeyHashes(
-        Headers.size(), [&Headers](std::size_t I) { return std::string_view(Headers[I]); },
-        [&Made, &Missing](std::size_t I, std::size_t Hash) { Made[Missing[I]] = Hash; });
-    for (const auto& [Side, Unknown] : {std::pair{&O, &UnknownOurs}, {&T, &UnknownTheirs}, {&B, &UnknownBase}})
-        for (std::size_t I : *Unknown)
-            Side->List[I].Id = Made[Side->List[I].Title];
-    TFinder InOurs(O), InBase(B), InTheirs(T);
+    AssignKeys(O, T, B, KeyHashes, KnownKey);
+    Identify(T);
+    TFinder InOurs(O, Identify(O)), InBase(B, Identify(B));
 
     TResult R;
     R.OursCount = static_cast<int>(O.List.size());
