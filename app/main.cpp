@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
     KeepPluginsToTheSystem(ExeName);
     QApplication App(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zivevide"));
+    // The desktop entry's name: Wayland compositors match the window to its entry and icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("invalid.qxv.zivevide"));
     QApplication::setWindowIcon(ProgramIcon());
     // The program ends when its window closes, not when the last visible window goes: the window may
     // be hidden in the tray while a message box comes and goes.

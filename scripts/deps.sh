@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need, when any is missing.
+# Installs the Debian packages the build, the tests, the package checks and the benchmarks need, when any
+# is missing.
 # Packages given as arguments are installed as well (scripts/fuzz.sh adds what only it needs).
 set -euo pipefail
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libx11-dev libxcb1-dev libxcb-xfixes0-dev
   xvfb xauth xclip xdotool xdg-utils x11-utils poppler-utils fonts-dejavu-core fonts-liberation2 desktop-file-utils openbox
   syncthing
+  dpkg-dev fakeroot file binutils lintian appstream man-db
   "$@"
 )
 missing=()

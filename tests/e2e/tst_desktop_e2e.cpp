@@ -318,7 +318,8 @@ class TestDesktopE2e : public QObject {
         const QFileInfo Program(Exe());
         QVERIFY2(Program.isFile() && Program.isExecutable(), qPrintable(Exe()));
         QVERIFY(!QFile::exists(Store()));
-        const QByteArray Entry = ReadAll(m_prefix + QStringLiteral("/share/applications/zivevide.desktop"));
+        const QByteArray Entry =
+            ReadAll(m_prefix + QStringLiteral("/share/applications/invalid.qxv.zivevide.desktop"));
         for (const char* Line : {"[Desktop Entry]", "Name=Zivevide 2", "Exec=zivevide", "Icon=zivevide"})
             QVERIFY2(Entry.split('\n').contains(Line), Line);
         const QByteArray Svg =
