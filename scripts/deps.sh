@@ -10,7 +10,7 @@ packages=(
   libx11-dev libxcb1-dev libxcb-xfixes0-dev
   xvfb xauth xclip xdotool xdg-utils x11-utils poppler-utils fonts-dejavu-core fonts-liberation2 desktop-file-utils openbox
   syncthing
-  dpkg-dev fakeroot file binutils lintian appstream man-db
+  dpkg-dev file binutils lintian appstream man-db
   "$@"
 )
 missing=()

@@ -75,9 +75,10 @@ depends_packages() {
   field Depends | tr ',|' '\n\n' | sed 's/(.*//; s/:.*//; s/[[:space:]]//g' | grep -v '^$' | sort -u
 }
 
-# The package that ships a library with this soname on this machine.
+# The package that ships the library with this soname for the package's architecture on this machine.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 package_of_soname() {
-  dpkg -S "*/$1" 2>/dev/null | grep -v '^diversion' | head -n 1 | cut -d: -f1
+  dpkg -S "*/$multiarch/$1" 2>/dev/null | grep -v '^diversion' | head -n 1 | cut -d: -f1
 }
 
 # Each library the executable links (its DT_NEEDED entries) comes from a package the package depends on:
@@ -186,13 +187,12 @@ changelog_and_copyright() {
   grep -qx 'License: MIT' "$doc/copyright" && grep -q 'The Zivevide 2 developers' "$doc/copyright"
 }
 
-# Tags lintian may report, each with the reason it stays; anything else it reports as an error or a
-# warning fails the check.
-lintian_allowed=(
-)
+# Tags lintian may report as errors or warnings, each with the reason it stays (none today); any other
+# error or warning fails the check.
+lintian_allowed=()
 lintian_report() {
   local out tag bad=0
-  out=$(lintian --no-tag-display-limit "$deb" 2>&1)
+  out=$(lintian --tag-display-limit 0 "$deb" 2>&1)
   printf '%s\n' "$out"
   while read -r tag; do
     [ -n "$tag" ] || continue
@@ -201,13 +201,17 @@ lintian_report() {
   return $bad
 }
 
-# The program as a packaged install has it: in a folder owned by root that no one else can write.
+# The program as a packaged install has it: in a folder owned by root that no one else can write, on a
+# path every user can reach.
 two_users() {
-  local system=$work/system
-  mkdir -m 0755 "$system"
-  cp -a "$root/." "$system/"
-  chown -R root:root "$system"
-  bash "$here/two_users.sh" "$system/usr/bin/zivevide"
+  local system rc
+  system=$(mktemp -d)
+  chmod 0755 "$system"
+  cp -a "$root/." "$system/" && chown -R root:root "$system" &&
+    bash "$here/two_users.sh" "$system/usr/bin/zivevide"
+  rc=$?
+  rm -rf "$system"
+  return $rc
 }
 
 check "file name" file_name
