@@ -34,7 +34,8 @@ check() {
   fi
 }
 
-version=$(sed -n 's/^FILEVERSION[[:space:]]*\([0-9.]*\)[[:space:]]*$/\1/p' "$source_root/packaging/zivevide.version")
+version=$(sed -n 's/^FILEVERSION[[:space:]]*\([0-9.]*\)[[:space:]]*$/\1/p' \
+  "$source_root/packaging/zivevide.version")
 arch=$(dpkg --print-architecture)
 app_id=invalid.qxv.zivevide
 exe=$root/usr/bin/zivevide
@@ -56,11 +57,12 @@ file_list() {
 
 control_fields() {
   local bad=0 name want got
-  for pair in "Package=zivevide" "Version=$version" "Architecture=$arch" "Section=utils" "Priority=optional"; do
+  for pair in Package=zivevide "Version=$version" "Architecture=$arch" Section=utils Priority=optional; do
     name=${pair%%=*} want=${pair#*=} got=$(field "$name")
     [ "$got" = "$want" ] || { echo "$name: '$got', expected '$want'"; bad=1; }
   done
-  [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || { echo "Maintainer: '$(field Maintainer)'"; bad=1; }
+  [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
+    { echo "Maintainer: '$(field Maintainer)'"; bad=1; }
   local synopsis long
   synopsis=$(field Description | head -n 1)
   long=$(field Description | tail -n +2)
@@ -104,7 +106,8 @@ dlopened_libraries() {
   loaded=$(strings -a "$exe" | grep -E '^lib[A-Za-z0-9_+.-]*\.so(\.[0-9]+)*$' | sort -u |
     comm -23 - <(printf '%s\n' "$needed"))
   while read -r soname; do
-    grep -qx "$soname" <<<"$loaded" || { echo "the source dlopens $soname, not found in the executable"; bad=1; }
+    grep -qx "$soname" <<<"$loaded" ||
+      { echo "the source dlopens $soname, not found in the executable"; bad=1; }
   done < <(grep -rhoE --include='*.cpp' --include='*.h' 'dlopen\("[^"]+"' \
     "$source_root"/{app,base,components,crypto,platform,registry,store,text,version} |
     sed 's/dlopen("\(.*\)"/\1/' | sort -u)
@@ -112,7 +115,8 @@ dlopened_libraries() {
   while read -r soname; do
     package=$(package_of_soname "$soname")
     [ -n "$package" ] || { echo "$soname: no package ships it"; bad=1; continue; }
-    grep -qx "$package" <<<"$deps" || { echo "$soname ($package) is loaded with dlopen but not a dependency"; bad=1; }
+    grep -qx "$package" <<<"$deps" ||
+      { echo "$soname ($package) is loaded with dlopen but not a dependency"; bad=1; }
   done <<<"$loaded"
   return $bad
 }
@@ -158,14 +162,16 @@ icon_sizes() {
   local bad=0 count=0 png size w h
   while IFS= read -r png; do
     size=$(basename "$(dirname "$(dirname "$png")")")
-    [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || { echo "$png: not a PNG"; bad=1; continue; }
+    [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+      { echo "$png: not a PNG"; bad=1; continue; }
     w=$((16#$(od -An -j16 -N4 -tx1 "$png" | tr -d ' \n')))
     h=$((16#$(od -An -j20 -N4 -tx1 "$png" | tr -d ' \n')))
     [ "${w}x${h}" = "$size" ] || { echo "$png: ${w}x${h} in $size"; bad=1; }
     count=$((count + 1))
   done < <(find "$root/usr/share/icons/hicolor" -name '*.png')
   [ "$count" -gt 0 ] || { echo "no PNG icons"; return 1; }
-  grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/zivevide.svg" || { echo "no scalable icon"; bad=1; }
+  grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/zivevide.svg" ||
+    { echo "no scalable icon"; bad=1; }
   return $bad
 }
 
@@ -174,7 +180,8 @@ man_page() {
   local page=$root/usr/share/man/man1/zivevide.1.gz errors
   errors=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || return 1
   [ -z "$errors" ] || { printf '%s\n' "$errors"; return 1; }
-  LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q 'zivevide.ini' || { echo "no store named"; return 1; }
+  LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q 'zivevide.ini' ||
+    { echo "no store named"; return 1; }
 }
 
 changelog_and_copyright() {
@@ -182,7 +189,8 @@ changelog_and_copyright() {
   top=$(zcat "$doc/changelog.gz" | head -n 1)
   [[ $top =~ ^zivevide\ \(([^\)]*)\) ]] && [ "${BASH_REMATCH[1]}" = "$version" ] ||
     { echo "changelog's newest entry: '$top', package version $version"; return 1; }
-  head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  local format='Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'
+  head -n 1 "$doc/copyright" | grep -qxF "$format" ||
     { echo "copyright is not machine-readable"; return 1; }
   grep -qx 'License: MIT' "$doc/copyright" && grep -q 'The Zivevide 2 developers' "$doc/copyright"
 }
