@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 prefix="${ZIVEVIDE_PREFIX:-$HOME/.local}"
 cmake --preset release -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
-cmake --build --preset release -j "$(nproc)" --target zivevide zivevide-icon-pngs
+cmake --build --preset release -j "$(nproc)" --target zivevide zivevide-icon-pngs zivevide-docs
 cmake --install build/release --component Unspecified >/dev/null
 exe="$prefix/bin/zivevide"
 echo "Zivevide 2 is installed at $exe; its notes are kept in $prefix/bin/zivevide.ini."
