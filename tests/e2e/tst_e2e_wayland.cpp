@@ -111,10 +111,12 @@ class TestWayland : public TWindowTestOf<TWaylandFixture> {
     QString Exe() const { return m_dir->filePath(QStringLiteral("zivevide")); }
 
     // The executable (a copy with a store of its own beside it) with the session's environment:
-    // WAYLAND_DISPLAY and DISPLAY, no platform chosen unless Platform names one, and the Wayland
-    // client's protocol log on its standard error.
+    // WAYLAND_DISPLAY and DISPLAY, a session that calls itself a Wayland one (Qt then prefers its
+    // Wayland platform), no platform chosen unless Platform names one, and the Wayland client's protocol
+    // log on its standard error.
     void Launch(const QString& Platform) {
         QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         if (!Platform.isEmpty()) Env.insert(QStringLiteral("QT_QPA_PLATFORM"), Platform);
         Env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("1"));

@@ -8,7 +8,7 @@
 #
 # Needs root (it makes two users and removes them at the end); exits 77 without it. Runs the programs on
 # a virtual X display of its own (Xvfb, local connections only) and works their windows with xdotool.
-set -euo pipefail
+set -Eeuo pipefail
 
 exe=${1:?usage: two_users.sh <path-to-zivevide-executable>}
 exe=$(realpath "$exe")
@@ -29,6 +29,7 @@ xvfb_pid=
 cleanup() {
   local status=$?
   set +e
+  trap - ERR
   for u in "${made_users[@]}"; do
     # The test's own users run nothing but what the test started (a program left by a failed step).
     for pid in $(pgrep -u "$u"); do kill -KILL "$pid"; done
@@ -45,6 +46,7 @@ cleanup() {
   exit "$status"
 }
 trap cleanup EXIT INT TERM
+trap 'echo "two_users.sh: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 
 fail() {
   echo "two_users.sh: $*" >&2
@@ -82,6 +84,7 @@ else
   exe=$install_dir/zivevide
 fi
 beside_before=$(ls -A "$install_dir")
+echo "two_users.sh: $exe run by ${users[*]}"
 
 # A display of its own for the test: any local client may connect (the users have no cookie), nobody
 # over the network.
@@ -102,7 +105,7 @@ pid_of() { pgrep -u "$1" -x zivevide; }
 windows() { xdotool search --onlyvisible --name '^Zivevide 2$' 2>/dev/null | sort || true; }
 count_windows() { [ "$(windows | grep -c . || true)" -eq "$1" ]; }
 # Clicks at a point of Window given relative to its top left corner (tests/support/WindowPoints.h).
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1 || fail "no window $1 to click at $2,$3"; }
 # Ends User's program as the end of the session does (the store is written) and waits for it.
 end_as() {
   local u=$1 pid
@@ -124,6 +127,7 @@ for u in "${users[@]}"; do
   click "$w" 537 61
   store=$(store_of "$u")
   wait_for 100 grep -q "secret-$u" "$store" || fail "$u's jotling did not reach $store"
+  echo "two_users.sh: $u saved a jotling to $store"
   click "$w" 38 20 # EXIT
   wait_for 100 bash -c "! pgrep -u $u -x zivevide" || fail "$u's program did not end at EXIT"
   [ "$(stat -c '%a %U' "$store")" = "600 $u" ] || fail "$store: $(stat -c '%a %U' "$store")"
@@ -141,6 +145,7 @@ for u in "${users[@]}"; do
     fail "$u's window did not appear beside the other's: $(cat "$work/$u.log")"
   window_of[$u]=$(comm -13 <(echo "$before") <(windows))
 done
+echo "two_users.sh: both run at once, windows ${window_of[*]}"
 for u in "${users[@]}"; do
   w=${window_of[$u]}
   xdotool windowraise "$w"
@@ -148,6 +153,7 @@ for u in "${users[@]}"; do
   click "$w" 289 20  # Copy
   wait_for 50 bash -c "xclip -o -selection clipboard | grep -qx 'secret-$u'" ||
     fail "$u's window does not show $u's jotling at the next start: '$(xclip -o -selection clipboard 2>&1)'"
+  echo "two_users.sh: $u's window shows $u's jotling again"
 done
 for u in "${users[@]}"; do end_as "$u"; done
 
