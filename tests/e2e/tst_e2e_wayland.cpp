@@ -4,10 +4,9 @@
 // a window of the test's own, with the real placement service, keeps the stored placement at close,
 // since a Wayland client cannot tell where its window is.
 #include "components/Place.h"
-#include "platform/posix/FileHiveStore.h"
-#include "platform/qt/QtWindowPlacement.h"
 #include "registry/Registry.h"
 #include "tests/support/HiveText.h"
+#include "tests/support/PlacementFixture.h"
 #include "tests/support/Programs.h"
 #include "tests/support/UnderXvfb.h"
 #include "tests/support/WindowTest.h"
@@ -86,22 +85,9 @@ class TCompositor {
 
 TCompositor* Compositor = nullptr;
 
-// The main window with the real hives (in its folder) and the real placement service.
-struct TWaylandFixture : TWindowFixture {
-    Platform::TFileHiveStore Hives{Services.DiskFiles,
-                                   Dir.filePath(QStringLiteral("config/zivevide")).toStdString()};
-    Platform::TQtWindowPlacements Placements;
-
-    TWaylandFixture() {
-        Services.Hives = &Hives;
-        Services.Placements = &Placements;
-    }
-    ~TWaylandFixture() override { Form.reset(); }
-};
-
 } // namespace
 
-class TestWayland : public TWindowTestOf<TWaylandFixture> {
+class TestWayland : public TWindowTestOf<TPlacementFixture> {
     Q_OBJECT
 
   private:
@@ -180,7 +166,7 @@ class TestWayland : public TWindowTestOf<TWaylandFixture> {
     // The window closes with "Save place" on (it is until the box is clicked twice): a Wayland window
     // reports no position, so the placement stored from an earlier session stays as it was.
     void savePlaceKeepsTheStoredPlacement() {
-        TWaylandFixture& F = Fresh();
+        TPlacementFixture& F = Fresh();
         const QByteArray Earlier = QByteArray::fromHex("2c0000000000000001000000ffffffffffffffffffffffff"
                                                       "ffffffff64000000320000002c0300007a020000");
         QVERIFY(F.Hives.Save(Platform::HKEY_LOCAL_MACHINE, PlaceHive(HexValue("Placement", Earlier)).toStdString()).Ok);
