@@ -66,8 +66,8 @@ void KeepPluginsToTheSystem(const std::string& ExeName) {
 class TPreferX11 {
   public:
     TPreferX11()
-        : m_set(qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-                !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        : m_set(qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+                !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
         if (m_set) qputenv("QT_QPA_PLATFORM", "xcb");
     }
     /// Once the application object has read it.

@@ -123,8 +123,8 @@ class TestAbout : public TWindowTestOf<TAboutFixture> {
     // there too, never beside the executable.
     void checkKeepsTheFileBesideTheStore() {
         TLoopbackHttpServer Server([](const std::string&) {
-            return std::optional<std::string>(
-                TLoopbackHttpServer::Response("200 OK", Updates("latest_version=2.2.3.16\r\n").toStdString()));
+            const QByteArray Body = Updates("latest_version=2.2.3.16\r\n");
+            return std::optional<std::string>(TLoopbackHttpServer::Response("200 OK", Body.toStdString()));
         });
         TAboutFixture& F = Fresh();
         const QDir Data(F.Dir.filePath(QStringLiteral("share")));

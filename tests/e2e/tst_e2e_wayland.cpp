@@ -47,8 +47,9 @@ class TCompositor {
         ::setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
         const std::string Log = "--log=" + m_folder + "/weston.log";
         std::string SocketArg = std::string("--socket=") + Socket;
-        const char* Args[] = {"weston", "--backend=headless-backend.so", SocketArg.c_str(), "--idle-time=0",
-                              Log.c_str(), nullptr};
+        const char* Args[] = {"weston",          "--backend=headless-backend.so",
+                              SocketArg.c_str(), "--idle-time=0",
+                              Log.c_str(),       nullptr};
         if (::posix_spawnp(&m_pid, "weston", nullptr, nullptr, const_cast<char**>(Args), environ) != 0)
             return false;
         const std::string Path = m_folder + "/" + Socket;
@@ -154,9 +155,8 @@ class TestWayland : public TWindowTestOf<TPlacementFixture> {
     // (its requests in the client's protocol log) and none appears on the X display.
     void chosenPlatformIsKept() {
         Launch(QStringLiteral("wayland"));
-        QTRY_VERIFY_WITH_TIMEOUT(Errors().contains("xdg_toplevel@") &&
-                                     Errors().contains(".set_title(\"Zivevide 2\")"),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Errors().contains("xdg_toplevel@") && Errors().contains(".set_title(\"Zivevide 2\")"), 20000);
         QVERIFY(Errors().contains("xdg_wm_base@"));
         QVERIFY(Errors().contains(".get_toplevel("));
         QCOMPARE(m_program->state(), QProcess::Running);
@@ -168,8 +168,11 @@ class TestWayland : public TWindowTestOf<TPlacementFixture> {
     void savePlaceKeepsTheStoredPlacement() {
         TPlacementFixture& F = Fresh();
         const QByteArray Earlier = QByteArray::fromHex("2c0000000000000001000000ffffffffffffffffffffffff"
-                                                      "ffffffff64000000320000002c0300007a020000");
-        QVERIFY(F.Hives.Save(Platform::HKEY_LOCAL_MACHINE, PlaceHive(HexValue("Placement", Earlier)).toStdString()).Ok);
+                                                       "ffffffff64000000320000002c0300007a020000");
+        QVERIFY(
+            F.Hives
+                .Save(Platform::HKEY_LOCAL_MACHINE, PlaceHive(HexValue("Placement", Earlier)).toStdString())
+                .Ok);
         QFile Hive(F.Dir.filePath(QStringLiteral("config/zivevide/system.reg")));
         QVERIFY(Hive.open(QIODevice::ReadOnly));
         const QByteArray Before = Hive.readAll();

@@ -38,41 +38,45 @@ TEST_P(StoreLocationTable, ChoosesTheStore) {
     EXPECT_EQ(Got.EarlierStore, C.EarlierStore);
 }
 
+const char* const AliceHome = "/home/alice";
+const std::string SystemBin = "/usr/bin/zivevide.ini";
 const std::string UserBin = "/home/alice/.local/bin/zivevide.ini";
 const std::string AliceData = "/home/alice/.local/share/zivevide/zivevide.ini";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoreLocationTable,
     testing::Values(
-        TLocationCase{"OwnFolder0755", UserBin, {true, Alice, 0755}, Alice, nullptr, "/home/alice", UserBin, ""},
+        TLocationCase{"OwnFolder0755", UserBin, {true, Alice, 0755}, Alice, nullptr, AliceHome,
+                      UserBin, ""},
         TLocationCase{"OwnFolder0700", "/home/alice/apps/zivevide.ini", {true, Alice, 0700}, Alice, nullptr,
-                      "/home/alice", "/home/alice/apps/zivevide.ini", ""},
+                      AliceHome, "/home/alice/apps/zivevide.ini", ""},
         // Sticky and set-group-id bits say nothing about who may write.
-        TLocationCase{"OwnFolderSticky", UserBin, {true, Alice, 03755}, Alice, nullptr, "/home/alice", UserBin, ""},
-        TLocationCase{"SystemInstall", "/usr/bin/zivevide.ini", {true, Root, 0755}, Alice, nullptr, "/home/alice",
+        TLocationCase{"OwnFolderSticky", UserBin, {true, Alice, 03755}, Alice, nullptr, AliceHome,
+                      UserBin, ""},
+        TLocationCase{"SystemInstall", SystemBin, {true, Root, 0755}, Alice, nullptr, AliceHome,
                       AliceData, UserBin},
         TLocationCase{"AnotherUsersFolder", "/home/bob/bin/zivevide.ini", {true, Bob, 0700}, Alice, nullptr,
-                      "/home/alice", AliceData, UserBin},
-        TLocationCase{"GroupWritable", UserBin, {true, Alice, 0775}, Alice, nullptr, "/home/alice", AliceData,
-                      UserBin},
-        TLocationCase{"OthersWritable", UserBin, {true, Alice, 0757}, Alice, nullptr, "/home/alice", AliceData,
-                      UserBin},
-        TLocationCase{"WorldWritableTmp", "/tmp/zivevide.ini", {true, Root, 01777}, Alice, nullptr, "/home/alice",
+                      AliceHome, AliceData, UserBin},
+        TLocationCase{"GroupWritable", UserBin, {true, Alice, 0775}, Alice, nullptr, AliceHome,
+                      AliceData, UserBin},
+        TLocationCase{"OthersWritable", UserBin, {true, Alice, 0757}, Alice, nullptr, AliceHome,
+                      AliceData, UserBin},
+        TLocationCase{"WorldWritableTmp", "/tmp/zivevide.ini", {true, Root, 01777}, Alice, nullptr, AliceHome,
                       AliceData, UserBin},
         // A link in the executable's place, or a folder lstat() could not look at, is never trusted.
-        TLocationCase{"NotAFolder", UserBin, {false, Alice, 0755}, Alice, nullptr, "/home/alice", AliceData,
-                      UserBin},
+        TLocationCase{"NotAFolder", UserBin, {false, Alice, 0755}, Alice, nullptr, AliceHome,
+                      AliceData, UserBin},
         // Root's own folder is private to root, as any user's own folder is to that user.
-        TLocationCase{"RootInRootsFolder", "/root/bin/zivevide.ini", {true, Root, 0700}, Root, nullptr, "/root",
-                      "/root/bin/zivevide.ini", ""},
-        TLocationCase{"XdgDataHomeAbsolute", "/usr/bin/zivevide.ini", {true, Root, 0755}, Alice, "/data/alice",
-                      "/home/alice", "/data/alice/zivevide/zivevide.ini", UserBin},
-        TLocationCase{"XdgDataHomeRelative", "/usr/bin/zivevide.ini", {true, Root, 0755}, Alice, "data",
-                      "/home/alice", AliceData, UserBin},
-        TLocationCase{"XdgDataHomeEmpty", "/usr/bin/zivevide.ini", {true, Root, 0755}, Alice, "", "/home/alice",
+        TLocationCase{"RootInRootsFolder", "/root/bin/zivevide.ini", {true, Root, 0700}, Root, nullptr,
+                      "/root", "/root/bin/zivevide.ini", ""},
+        TLocationCase{"XdgDataHomeAbsolute", SystemBin, {true, Root, 0755}, Alice, "/data/alice", AliceHome,
+                      "/data/alice/zivevide/zivevide.ini", UserBin},
+        TLocationCase{"XdgDataHomeRelative", SystemBin, {true, Root, 0755}, Alice, "data", AliceHome,
+                      AliceData, UserBin},
+        TLocationCase{"XdgDataHomeEmpty", SystemBin, {true, Root, 0755}, Alice, "", AliceHome,
                       AliceData, UserBin},
         // The executable's own name names the store wherever it lies.
-        TLocationCase{"OtherName", "/opt/notes/bin/notes.ini", {true, Root, 0755}, Alice, nullptr, "/home/alice",
+        TLocationCase{"OtherName", "/opt/notes/bin/notes.ini", {true, Root, 0755}, Alice, nullptr, AliceHome,
                       "/home/alice/.local/share/zivevide/notes.ini", "/home/alice/.local/bin/notes.ini"}),
     [](const testing::TestParamInfo<TLocationCase>& Info) { return std::string(Info.param.Name); });
 
