@@ -1,5 +1,6 @@
-// The operating-system services the window works with, handed to it in one bundle: main makes the real
-// ones, tests make fakes. The window reaches the system through these and nothing else.
+// The operating-system services the window works with, handed to it in one bundle with where its store
+// lies: main makes the real ones, tests make fakes. The window reaches the system through these and
+// nothing else.
 #pragma once
 
 #include <string>
@@ -43,4 +44,9 @@ struct TServices {
     Platform::TWindowPlacements& Placements;
     /// Where "Check" fetches the update description: "http://" + the update host + "/updates.ini".
     std::string UpdateUrl;
+    /// The store file the window works on; empty: the one beside the executable (StorePathOf).
+    std::string StorePath;
+    /// The store of an earlier install, when this start made a new store elsewhere and that one exists:
+    /// the window says where it is. Empty: nothing to tell.
+    std::string EarlierStore;
 };

@@ -25,11 +25,13 @@ class TStoreClaim {
         Failed             ///< the lock could not be made; ThrowIfFailed() throws why
     };
 
-    /// Takes the single-copy lock of the store at StorePath (empty: the program's own file is unknown)
-    /// and starts opening the store (an empty file is made when there is none). When another copy holds
-    /// the lock, asks it to show its window, waiting up to five seconds. Throws nothing; Files must
-    /// outlive the claim.
-    TStoreClaim(const std::string& StorePath, Platform::TFiles& Files);
+    /// Makes the folder of the store at StorePath when missing (empty path: the program's own file is
+    /// unknown), takes the store's single-copy lock and starts opening the store (an empty file is made
+    /// when there is none; new folders and files are readable by their owner only). When another copy
+    /// holds the lock, asks it to show its window, waiting up to five seconds. EarlierStore names the
+    /// store of an earlier install, told about when this claim makes the store file. Throws nothing;
+    /// Files must outlive the claim.
+    TStoreClaim(const std::string& StorePath, Platform::TFiles& Files, const std::string& EarlierStore = {});
     /// Waits for an opening still running. A store never taken is written back when it goes, as any
     /// store is.
     ~TStoreClaim();
@@ -41,6 +43,9 @@ class TStoreClaim {
     void ThrowIfFailed() const;
     /// The single-copy guard, for the window to answer later starts. Only while the state is Opening.
     Platform::TSingleInstance& Instance() { return *m_instance; }
+    /// The earlier store to tell the user about: EarlierStore when it is a file and this claim found no
+    /// store file at StorePath; empty otherwise.
+    const std::string& EarlierStoreToTell() const { return m_earlierStore; }
 
     /// Waits for the opening and hands over the store, or throws what the opening threw. Once only.
     /// The store compares text with a locale object of the claim's own (one serves one thread), so the
@@ -50,6 +55,7 @@ class TStoreClaim {
   private:
     TState m_state = TState::Failed;
     std::exception_ptr m_failure;
+    std::string m_earlierStore;
     std::unique_ptr<Platform::TLocalSocketInstance> m_instance;
     std::unique_ptr<Platform::TLocale> m_locale;
     std::future<std::unique_ptr<TIniFile32>> m_store;

@@ -1,5 +1,6 @@
 // The program entry of Zivevide 2 and its composition root: it makes the real services, makes the window
-// on the store file beside the executable, and runs the event loop.
+// on the store file (beside the executable, or in the user's data folder, platform/posix/StoreLocation.h),
+// and runs the event loop.
 #include "app/Artwork.h"
 #include "app/Services.h"
 #include "app/StoreClaim.h"
@@ -9,6 +10,7 @@
 #include "platform/posix/FileIo.h"
 #include "platform/posix/SignalSessionEnd.h"
 #include "platform/posix/StderrLog.h"
+#include "platform/posix/StoreLocation.h"
 #include "platform/posix/XdgEmailMapi.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtDialogs.h"
@@ -57,6 +59,27 @@ void KeepPluginsToTheSystem(const std::string& ExeName) {
     QCoreApplication::setLibraryPaths(Folders);
 }
 
+// Staying on top, restoring the window's place and seeing other programs' clipboard texts are all denied
+// to a Wayland client and allowed to an X11 one. In a Wayland session that also runs XWayland the
+// program is an X11 client, unless the user chose a platform. The choice is made for this process only:
+// the programs it starts (the mail client) find the environment as it was.
+class TPreferX11 {
+  public:
+    TPreferX11()
+        : m_set(qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+                !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        if (m_set) qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    /// Once the application object has read it.
+    void Restore() {
+        if (m_set) qunsetenv("QT_QPA_PLATFORM");
+        m_set = false;
+    }
+
+  private:
+    bool m_set;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -64,9 +87,11 @@ int main(int argc, char** argv) {
     Platform::TStderrLog Log;
     Platform::TPosixFiles Files;
     const std::string ExeName = OwnPath();
+    const Platform::TStoreLocation Store =
+        ExeName.empty() ? Platform::TStoreLocation() : Platform::StoreLocationOf(StorePathOf(ExeName));
     // Claimed before the connection to the display, so that a large store is read while the window is
     // built.
-    TStoreClaim Claim(ExeName.empty() ? std::string() : StorePathOf(ExeName), Files);
+    TStoreClaim Claim(Store.Path, Files, Store.EarlierStore);
     if (Claim.State() == TStoreClaim::TState::OtherCopyAnswered) return 0;
     if (Claim.State() == TStoreClaim::TState::OtherCopySilent) {
         Log.Warning("another copy runs on this store file and does not answer");
@@ -74,7 +99,9 @@ int main(int argc, char** argv) {
     }
 
     KeepPluginsToTheSystem(ExeName);
+    TPreferX11 PreferX11;
     QApplication App(argc, argv);
+    PreferX11.Restore();
     QApplication::setApplicationName(QStringLiteral("zivevide"));
     // The desktop entry's name: Wayland compositors match the window to its entry and icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral("invalid.qxv.zivevide"));
@@ -121,7 +148,9 @@ int main(int argc, char** argv) {
                            .Windows = Windows,
                            .Hives = Hives,
                            .Placements = Placements,
-                           .UpdateUrl = std::string("http://") + ZIVEVIDE_UPDATE_HOST + "/updates.ini"},
+                           .UpdateUrl = std::string("http://") + ZIVEVIDE_UPDATE_HOST + "/updates.ini",
+                           .StorePath = Store.Path,
+                           .EarlierStore = Claim.EarlierStoreToTell()},
                  nullptr, [&Claim] { return Claim.Take(); });
     Dialogs.SetMainWindow(&Form1);
     SaveDialog.SetParent(&Form1);

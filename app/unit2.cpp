@@ -229,13 +229,14 @@ void TForm1::ConnectHandlers() {
 }
 
 void TForm1::FormCreate() {
-    m_storePath = StorePathOf(m_exeName);
+    m_storePath = m_services.StorePath.empty() ? StorePathOf(m_exeName) : m_services.StorePath;
     // The single-copy lock is held: no other copy is saving this store, so temporary files beside it
     // are what killed saves left behind.
     m_services.Files.RemoveLeftovers(m_storePath);
     // The mail client has long read the attachments handed to it a day ago.
     m_services.Files.RemoveFoldersOlderThan(AttachmentsFolder(m_services.Files), std::chrono::hours(24));
     TellAboutRescue();
+    TellAboutEarlierStore();
     // Each step of the start stands on its own: one that fails shows its error box, what it would have
     // set counts as absent, and the steps after it still run.
     Guarded([this] {
@@ -390,6 +391,14 @@ void TForm1::TellAboutRescue() {
             QStringLiteral("When the last session ended, the notes could not be written to \"%1\". "
                            "They were saved in \"%2\".")
                 .arg(ToQ(m_storePath), ToQ(Rescue)));
+}
+
+void TForm1::TellAboutEarlierStore() {
+    if (m_services.EarlierStore.empty()) return;
+    m_dialogs.ShowMessage(QStringLiteral("Your notes are kept in \"%1\" now. The notes of an earlier install "
+                                         "are in \"%2\"; to go on with them, close Zivevide 2 and copy that "
+                                         "file to \"%1\".")
+                              .arg(ToQ(m_storePath), ToQ(m_services.EarlierStore)));
 }
 
 void TForm1::BringToFront() {

@@ -69,7 +69,8 @@ class TForm1 final : public QWidget {
     using TStoreOpener = std::function<std::unique_ptr<TIniFile32>()>;
 
     /// Builds the window from its form description and runs FormCreate. ExeName is the running
-    /// executable's path, from which the store path is derived; Services must outlive the window.
+    /// executable's path, from which the store path is derived unless Services names one; Services must
+    /// outlive the window.
     /// OpenStore, when given, hands FormCreate the store of that path, opened beforehand.
     TForm1(std::string ExeName, const TServices& Services, QWidget* Parent = nullptr,
            TStoreOpener OpenStore = {});
@@ -162,8 +163,8 @@ class TForm1 final : public QWidget {
     // About box and update check.
     void Image2Click();
     void Button1Click();
-    // The running executable's folder, with a trailing separator.
-    std::string ExePath() const;
+    // The store's folder, with a trailing separator: where the update description is downloaded.
+    std::string StoreFolder() const;
     // True when Url was downloaded to Path.
     bool DownloadFile(const std::string& Url, const std::string& Path);
     // The file version of the running executable's version resource, empty without one.
@@ -196,6 +197,9 @@ class TForm1 final : public QWidget {
     bool RescueStore(const std::string& Why);
     std::string RescueMarker() const;
     void TellAboutRescue();
+    // A new store was made away from the executable while an earlier install's store exists: says
+    // where both are.
+    void TellAboutEarlierStore();
     void ConnectHandlers();
     void ApplyDesignedLook();
     // Runs a handler; an exception becomes the error box and never reaches the event loop. Returns false

@@ -95,9 +95,9 @@ void TForm1::Image2Click() {
     m_dialogs.ShowInformation(ToQ(Text));
 }
 
-std::string TForm1::ExePath() const {
-    const std::size_t Slash = m_exeName.find_last_of('/');
-    return Slash == std::string::npos ? std::string() : m_exeName.substr(0, Slash + 1);
+std::string TForm1::StoreFolder() const {
+    const std::size_t Slash = m_storePath.find_last_of('/');
+    return Slash == std::string::npos ? std::string() : m_storePath.substr(0, Slash + 1);
 }
 
 bool TForm1::DownloadFile(const std::string& Url, const std::string& Path) {
@@ -123,7 +123,7 @@ bool TForm1::DownloadFile(const std::string& Url, const std::string& Path) {
 }
 
 void TForm1::Button1Click() {
-    const std::string Path = ExePath() + "updates.ini";
+    const std::string Path = StoreFolder() + "updates.ini";
     const std::string Current = RunningVersion();
     if (!DownloadFile(m_services.UpdateUrl, Path)) {
         m_dialogs.ShowMessage(QStringLiteral("Unable to connect to web site"));

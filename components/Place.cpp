@@ -21,7 +21,7 @@ Platform::WINDOWPLACEMENT& TPlace::SharedPlacement() {
 void TPlace::SavePlacement() {
     Platform::WINDOWPLACEMENT& Record = SharedPlacement();
     Record.length = Platform::WindowPlacementSize;
-    m_window.GetWindowPlacement(Record);
+    if (!m_window.GetWindowPlacement(Record)) return;
     if (!m_window.IsWindowVisible()) Record.showCmd = Platform::SW_SHOWMINIMIZED;
 
     Platform::TRegistry Reg(m_hives);

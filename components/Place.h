@@ -22,8 +22,9 @@ class TPlace final {
 
     /// Stores the window's current placement (a hidden window as minimised) as the 44-byte value
     /// "Placement" of the key Registry + Title in HKEY_LOCAL_MACHINE, creating the key when missing.
-    /// Stores nothing, silently, when the key cannot be opened or created. Throws ERegistryException
-    /// "Failed to set data for 'Placement'" when the value cannot be stored.
+    /// Stores nothing, silently, when the system cannot report the placement (a Wayland session keeps
+    /// window positions from the program) or the key cannot be opened or created: the stored one stays.
+    /// Throws ERegistryException "Failed to set data for 'Placement'" when the value cannot be stored.
     void SavePlacement();
 
     /// Applies the stored placement to the window; a value shorter than 44 bytes overlays the start of

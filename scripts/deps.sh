@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   libx11-dev libxcb1-dev libxcb-xfixes0-dev
   xvfb xauth xclip xdotool xdg-utils x11-utils poppler-utils fonts-dejavu-core fonts-liberation2 desktop-file-utils openbox
-  syncthing
+  syncthing weston qt6-wayland
   dpkg-dev file binutils lintian appstream man-db
   "$@"
 )

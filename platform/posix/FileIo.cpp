@@ -1,4 +1,5 @@
 #include "platform/posix/FileIo.h"
+#include "platform/posix/StoreLocation.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -318,10 +319,7 @@ int TPosixFiles::RemoveFile(const std::string& Path) {
 }
 
 std::string TPosixFiles::UserDataFolder() {
-    if (const char* Data = std::getenv("XDG_DATA_HOME"); Data && Data[0] == '/')
-        return std::string(Data) + "/zivevide";
-    const char* Home = std::getenv("HOME");
-    return std::string(Home && *Home ? Home : "") + "/.local/share/zivevide";
+    return UserDataFolderFrom(std::getenv("XDG_DATA_HOME"), UserHome().c_str());
 }
 
 int TPosixFiles::CreateEmptyFile(const std::string& Path) {

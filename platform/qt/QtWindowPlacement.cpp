@@ -29,6 +29,8 @@ TQtWindowPlacement::TQtWindowPlacement(QWidget& Window) : m_window(Window) {}
 
 bool TQtWindowPlacement::GetWindowPlacement(WINDOWPLACEMENT& Placement) {
     if (Placement.length != WindowPlacementSize) return false;
+    // "wayland", "wayland-egl", ...: Qt's Wayland platforms report every window at 0, 0.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return false;
     // A minimised window that comes back maximised keeps both states, and Qt its normal rectangle.
     const Qt::WindowStates State = m_window.windowState();
     const bool Minimized = State & Qt::WindowMinimized;

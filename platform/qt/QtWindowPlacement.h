@@ -2,7 +2,8 @@
 // maximised position. Rectangle and position are the window's inner area as Qt places it: the frame
 // belongs to the window manager, and its size is known only once the window is shown. X11 keeps no
 // position for a minimised window, so that one is reported as unknown (-1, -1), as is the maximised
-// position of a window that is not maximised.
+// position of a window that is not maximised. A Wayland compositor tells a client nothing of where its
+// windows are (Qt says 0, 0), so there the placement cannot be reported at all.
 #pragma once
 
 #include "platform/WindowPlacements.h"
@@ -23,6 +24,8 @@ class TQtWindowPlacement final : public TWindowPlacement {
     /// The placement of Window, which must outlive this object.
     explicit TQtWindowPlacement(QWidget& Window);
 
+    /// False, as for a wrong length, on a platform that keeps window positions from the program
+    /// (Wayland).
     bool GetWindowPlacement(WINDOWPLACEMENT& Placement) override;
     /// A hidden window takes the placement now and shows it in that state when it is next shown; the
     /// window manager chooses where minimised and maximised windows go, so their positions are not

@@ -119,6 +119,24 @@ class TestAbout : public TWindowTestOf<TAboutFixture> {
         QCOMPARE(Local.exists(), Message != Unable);
     }
 
+    // With the store in the user's data folder (a system-wide install), the update description goes
+    // there too, never beside the executable.
+    void checkKeepsTheFileBesideTheStore() {
+        TLoopbackHttpServer Server([](const std::string&) {
+            const QByteArray Body = Updates("latest_version=2.2.3.16\r\n");
+            return std::optional<std::string>(TLoopbackHttpServer::Response("200 OK", Body.toStdString()));
+        });
+        TAboutFixture& F = Fresh();
+        const QDir Data(F.Dir.filePath(QStringLiteral("share")));
+        QVERIFY(Data.mkpath(QStringLiteral(".")));
+        F.Services.StorePath = Data.filePath(QStringLiteral("zivevide.ini")).toStdString();
+        F.Start("2.2.3.16", Server.Url("/updates.ini"));
+        F.Services.Dialogs.ExpectMessage(QStringLiteral("You have the latest version"));
+        F.Check();
+        QVERIFY(QFile::exists(Data.filePath(QStringLiteral("updates.ini"))));
+        QVERIFY(!QFile::exists(F.Dir.filePath(QStringLiteral("updates.ini"))));
+    }
+
     // Failures before any answer: nobody listens, the server never answers (bounded by the timeout),
     // the local copy cannot be written. Each is "Unable to connect to web site", and nothing changes.
     void checkFailures() {

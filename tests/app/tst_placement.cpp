@@ -7,6 +7,7 @@
 #include "registry/Registry.h"
 #include "tests/fakes/FakeServices.h"
 #include "tests/support/HiveText.h"
+#include "tests/support/PlacementFixture.h"
 #include "tests/support/Programs.h"
 #include "tests/support/UnderXvfb.h"
 #include "tests/support/WindowPoints.h"
@@ -68,17 +69,7 @@ std::optional<WINDOWPLACEMENT> StoredIn(Platform::THiveStore& Hives) {
 
 // The main window on a store file in a folder of its own, with the real hives (in that folder) and the
 // real placement service; the other services are fakes. It can be closed and started again.
-struct TFixture : TWindowFixture {
-    Platform::TFileHiveStore Hives{Services.DiskFiles,
-                                   Dir.filePath(QStringLiteral("config/zivevide")).toStdString()};
-    Platform::TQtWindowPlacements Placements;
-
-    TFixture() {
-        Services.Hives = &Hives;
-        Services.Placements = &Placements;
-    }
-    // The window goes before the hives and the placement service it uses.
-    ~TFixture() override { Form.reset(); }
+struct TFixture : TPlacementFixture {
     // Starts the program's window; a window that opens minimised is not waited for.
     void Start() {
         TPlace::SharedPlacement() = {}; // a new program

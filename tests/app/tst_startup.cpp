@@ -1,6 +1,8 @@
 // The main window's start and its end, driven like a user (offscreen, controls found by their names,
 // dialogs scripted): where the store lies, a store that cannot be opened, the services the window is
 // handed, and the store written at close and at the end of the session.
+#include "app/StoreClaim.h"
+#include "platform/posix/FileIo.h"
 #include "tests/support/StoreText.h"
 #include "tests/support/WindowTest.h"
 
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -256,6 +259,64 @@ class TestStartUp : public TWindowTestOf<TWindowFixture> {
         F.Click("Button3");
         F.Form->SessionEnd();
         QCOMPARE(F.StoreBytes(), Jotling("Old", "x", "G") + Jotling("Unsaved", "", "G"));
+    }
+
+    // The claim on a store in a data folder not made yet: the folder is made readable by its owner only,
+    // and so is the store file. The start that makes the store names an earlier install's store, when
+    // there is one; later starts, on the store now there, do not.
+    void claimMakesTheStoreAndTellsOfAnEarlierOnceOnly() {
+        QTemporaryDir Dir;
+        const QString Folder = Dir.filePath(QStringLiteral("share/zivevide"));
+        const std::string Store = (Folder + QStringLiteral("/zivevide.ini")).toStdString();
+        const QString Earlier = Dir.filePath(QStringLiteral("bin/zivevide.ini"));
+        Platform::TPosixFiles Files;
+        auto Claimed = [&](const std::string& EarlierStore) {
+            TStoreClaim Claim(Store, Files, EarlierStore);
+            [&] { QCOMPARE(Claim.State(), TStoreClaim::TState::Opening); }();
+            const std::string Told = Claim.EarlierStoreToTell();
+            Claim.Take()->Destroy();
+            return QString::fromStdString(Told);
+        };
+        QCOMPARE(Claimed(Earlier.toStdString()), QString()); // no earlier store
+        QVERIFY(QFile::remove(QString::fromStdString(Store)));
+        QVERIFY(QDir().mkpath(Dir.filePath(QStringLiteral("bin"))));
+        QFile EarlierFile(Earlier);
+        QVERIFY(EarlierFile.open(QIODevice::WriteOnly));
+        EarlierFile.close();
+        QCOMPARE(Claimed(Earlier.toStdString()), Earlier);
+        QCOMPARE(Claimed(Earlier.toStdString()), QString());
+        struct stat St;
+        QCOMPARE(::stat(Folder.toLocal8Bit().constData(), &St), 0);
+        QCOMPARE(St.st_mode & 07777, 0700u);
+        QCOMPARE(::stat(Store.c_str(), &St), 0);
+        QCOMPARE(St.st_mode & 07777, 0600u);
+    }
+
+    // A store the composition root placed away from the executable (a system-wide install): the window
+    // works on it, tells where an earlier install's store is, and writes nothing beside the executable.
+    void storeAwayFromTheExecutable() {
+        TWindowFixture& F = Fresh();
+        const QString Folder = F.Dir.filePath(QStringLiteral("share/zivevide"));
+        QVERIFY(QDir().mkpath(Folder));
+        const QString Store = Folder + QStringLiteral("/zivevide.ini");
+        const QString Earlier = F.Dir.filePath(QStringLiteral("bin/zivevide.ini"));
+        F.Services.StorePath = Store.toStdString();
+        F.Services.EarlierStore = Earlier.toStdString();
+        F.Dialogs.ExpectMessage(QStringLiteral("Your notes are kept in \"%1\" now. The notes of an earlier "
+                                               "install are in \"%2\"; to go on with them, close Zivevide 2 "
+                                               "and copy that file to \"%1\".")
+                                    .arg(Store, Earlier));
+        F.Start();
+        QCOMPARE(QString::fromStdString(F.Form->StorePath()), Store);
+        F.Type("Edit1", QStringLiteral("Away"));
+        F.Type("ComboBox2", QStringLiteral("G"));
+        F.Click("Button3");
+        F.Click("Button2");
+        QVERIFY(!F.Form->isVisible());
+        QFile Written(Store);
+        QVERIFY(Written.open(QIODevice::ReadOnly));
+        QCOMPARE(Written.readAll(), Jotling("Away", "", "G"));
+        QCOMPARE(QDir(F.Dir.path()).entryList(QDir::Files), QStringList());
     }
 };
 

@@ -98,6 +98,29 @@ TEST_F(PlaceTest, HiddenWindowIsStoredMinimised) {
     EXPECT_EQ(Stored(), Expected);
 }
 
+// A window that cannot report where it is (a Wayland one) leaves the stored placement as it was, after a
+// restore and without one, hidden or shown.
+TEST_F(PlaceTest, PlacementTheWindowCannotReportIsNotStored) {
+    StoreValue("\"Placement\"=hex:2c,00,00,00,00,00,00,00,01,00,00,00,ff,ff,ff,ff,ff,ff,ff,ff,ff,ff,ff,ff,"
+               "ff,ff,ff,ff,64,00,00,00,32,00,00,00,e4,02,00,00,2a,02,00,00");
+    const std::string Before = Hives.Hives[HKEY_LOCAL_MACHINE];
+    const WINDOWPLACEMENT Kept = Stored();
+    Window.Reports = false;
+    TPlace Place(Window, Hives, "Zivevide 2");
+    EXPECT_TRUE(Place.RestorePlacement());
+    Window.Current.rcNormalPosition = {0, 0, 872, 583}; // what a Wayland window would say
+    for (bool Visible : {true, false}) {
+        Window.Visible = Visible;
+        Place.SavePlacement();
+        EXPECT_EQ(Hives.Hives[HKEY_LOCAL_MACHINE], Before);
+    }
+    EXPECT_EQ(Stored(), Kept);
+
+    Hives.Hives.clear(); // and nothing is made where nothing was
+    Place.SavePlacement();
+    EXPECT_TRUE(Hives.Hives.empty());
+}
+
 TEST_F(PlaceTest, ShortValueOverlaysTheZeroRecord) {
     // length 44, flags 0, showCmd 3, the minimised position -1,-1 and the maximised x: 20 bytes.
     StoreValue("\"Placement\"=hex:2c,00,00,00,00,00,00,00,03,00,00,00,ff,ff,ff,ff,ff,ff,ff,ff");

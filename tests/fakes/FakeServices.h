@@ -83,6 +83,7 @@ struct TFakeServices {
     // Its writes reach the windows' clipboard-viewer chain inside the write, as on X11.
     TFakeClipboard Clipboard{[this] { Windows.DrawClipboard(); }};
     std::string UpdateUrl = "http://updates.invalid/updates.ini";
+    std::string StorePath, EarlierStore;
     /// Real services a test puts in place of the fakes (the system clipboard, a real download).
     Platform::TClipboard* RealClipboard = nullptr;
     Platform::TWindowMessages* RealWindows = nullptr;
@@ -111,6 +112,8 @@ struct TFakeServices {
                          .Windows = RealWindows ? *RealWindows : Windows,
                          .Hives = *Hives,
                          .Placements = *Placements,
-                         .UpdateUrl = UpdateUrl};
+                         .UpdateUrl = UpdateUrl,
+                         .StorePath = StorePath,
+                         .EarlierStore = EarlierStore};
     }
 };

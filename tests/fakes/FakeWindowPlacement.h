@@ -14,11 +14,13 @@ class TFakeWindowPlacement final : public Platform::TWindowPlacement {
     Platform::WINDOWPLACEMENT Current{
         Platform::WindowPlacementSize, 0, Platform::SW_SHOWNORMAL, {-1, -1}, {-1, -1}, {191, 140, 1063, 723}};
     bool Visible = true;
+    /// Whether the window can report its placement (a Wayland window cannot).
+    bool Reports = true;
     /// Every placement applied, in order.
     std::vector<Platform::WINDOWPLACEMENT> Applied;
 
     bool GetWindowPlacement(Platform::WINDOWPLACEMENT& Placement) override {
-        if (Placement.length != Platform::WindowPlacementSize) return false;
+        if (Placement.length != Platform::WindowPlacementSize || !Reports) return false;
         Placement = Current;
         Placement.length = Platform::WindowPlacementSize;
         return true;
