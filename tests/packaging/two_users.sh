@@ -88,7 +88,7 @@ echo "two_users.sh: $exe run by ${users[*]}"
 
 # A display of its own for the test: any local client may connect (the users have no cookie), nobody
 # over the network.
-Xvfb -displayfd 5 -ac -nolisten tcp -screen 0 1280x1024x24 5>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 5 -ac -noreset -nolisten tcp -screen 0 1280x1024x24 5>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
