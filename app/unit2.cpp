@@ -90,6 +90,7 @@ TForm1::TForm1(std::string ExeName, const TServices& Services, QWidget* Parent, 
 
 TForm1::~TForm1() {
     m_services.Mapi.OnDone = nullptr;
+    m_services.FileWatch.Stop();
     DestroyHandle();
     // A store still held here was never closed (the session ended, or the owner quit): its destructor
     // writes it.
@@ -494,6 +495,7 @@ void TForm1::FillGroups(const TLineList& Groups) {
 }
 
 void TForm1::FillTitles(TLineList Titles) {
+    m_titlesFound = false;
     m_services.Locale.SortIgnoreCase(Titles);
     const QScopedValueRollback Setting(m_settingLists, true);
     m_titleModel->SetLines(std::move(Titles));

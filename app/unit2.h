@@ -20,6 +20,7 @@
 class QCloseEvent;
 class QDateTime;
 class QListView;
+class QTimer;
 class TLineListModel;
 class QPlainTextEdit;
 class QLineEdit;
@@ -80,7 +81,8 @@ class TForm1 final : public QWidget {
     void RefreshGroups();
     /// Shows the number of jotlings in the status line; runs after every write of the store file.
     void ShowCount();
-    // A store file changed elsewhere: looks at it every second and takes its changes in, showing them.
+    // A store file changed elsewhere: takes its changes in as the file watch reports them, and looks at
+    // it every few seconds where no reports come (network shares), showing them.
     void WatchStoreFile();
     void TakeChangesFromElsewhere();
     void ShowMergeNote(const TIniFile32::TMergeNote& Note);
@@ -240,6 +242,12 @@ class TForm1 final : public QWidget {
     TLineListModel* m_groupModel;
     TLineListModel* m_titleModel;
     bool m_settingLists = false;
+    // The title list shows what a search found: changes arriving from elsewhere leave it until the next
+    // search or refill.
+    bool m_titlesFound = false;
+    // Takes changes in shortly after the file watch's last report, so that a burst is taken once.
+    QTimer* m_takeChanges = nullptr;
+    bool m_changeReported = false;
     // Selection changes made by the user, and their number when the last mouse button went down.
     unsigned m_userSelections = 0;
     unsigned m_selectionsAtPress = 0;
