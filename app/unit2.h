@@ -76,8 +76,8 @@ class TForm1 final : public QWidget {
            TStoreOpener OpenStore = {});
     ~TForm1() override;
 
-    /// Rebuilds the group list and the group field's entries, reselects the group at the old position and
-    /// refills the title list.
+    /// Rebuilds the group list and the group field's entries, reselects the group at the old position (by
+    /// its name when changes from elsewhere were merged in meanwhile) and refills the title list.
     void RefreshGroups();
     /// Shows the number of jotlings in the status line; runs after every write of the store file.
     void ShowCount();
@@ -248,6 +248,8 @@ class TForm1 final : public QWidget {
     // Takes changes in shortly after the file watch's last report, so that a burst is taken once.
     QTimer* m_takeChanges = nullptr;
     bool m_changeReported = false;
+    // A write merged changes from elsewhere into the store since the group list was last filled.
+    bool m_mergedIn = false;
     // Selection changes made by the user, and their number when the last mouse button went down.
     unsigned m_userSelections = 0;
     unsigned m_selectionsAtPress = 0;

@@ -51,6 +51,7 @@ void TForm1::WatchStoreFile() {
 }
 
 void TForm1::ShowMergeNote(const TIniFile32::TMergeNote& Note) {
+    m_mergedIn = m_mergedIn || Note.Merged;
     QString Text;
     if (!Note.KeptOurs.empty()) {
         Text = QStringLiteral("Kept this window's notes: %1").arg(ToQ(Note.KeptOurs));
@@ -90,6 +91,7 @@ void TForm1::TakeChangesFromElsewhere() {
         return; // the next look tries again; a write reports what stays wrong
     }
     if (!Changed) return;
+    m_mergedIn = false;
     // The lists keep their selection by text, not by position.
     const int GroupRow = SelectedRow(m_ui->ListBox2), TitleRow = SelectedRow(m_ui->ListBox1);
     const std::string Group = GroupRow < 0 ? std::string() : m_groupModel->Lines().at(static_cast<std::size_t>(GroupRow));
