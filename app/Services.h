@@ -10,6 +10,7 @@ class TDialogs;
 namespace Platform {
 class TLocale;
 class TFiles;
+class TFileWatch;
 class TTrayIcon;
 class TSingleInstance;
 class TSessionEnd;
@@ -29,6 +30,8 @@ struct TServices {
     TDialogs& Dialogs;
     const Platform::TLocale& Locale;
     Platform::TFiles& Files;
+    /// Tells when the store's folder changes; the window also looks by itself every few seconds.
+    Platform::TFileWatch& FileWatch;
     Platform::TTrayIcon& TrayIcon;
     Platform::TSingleInstance& Instance;
     Platform::TSessionEnd& SessionEnd;

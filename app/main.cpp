@@ -8,6 +8,7 @@
 #include "platform/posix/CurlUrlDownload.h"
 #include "platform/posix/FileHiveStore.h"
 #include "platform/posix/FileIo.h"
+#include "platform/posix/InotifyWatch.h"
 #include "platform/posix/SignalSessionEnd.h"
 #include "platform/posix/StderrLog.h"
 #include "platform/posix/StoreLocation.h"
@@ -23,6 +24,7 @@
 #include "version/FileVersionResources.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 
 #include <clocale>
 #include <cstdlib>
@@ -131,10 +133,18 @@ int main(int argc, char** argv) {
     Platform::TQtWindowMessages Windows(Log);
     Platform::TFileHiveStore Hives(Files, Platform::TFileHiveStore::DefaultFolder(), &Log);
     Platform::TQtWindowPlacements Placements;
+    // The watch's events are read on the event loop, when its descriptor has some.
+    Platform::TInotifyWatch FileWatch;
+    std::unique_ptr<QSocketNotifier> WatchEvents;
+    if (FileWatch.Fd() >= 0) {
+        WatchEvents = std::make_unique<QSocketNotifier>(FileWatch.Fd(), QSocketNotifier::Read);
+        QObject::connect(WatchEvents.get(), &QSocketNotifier::activated, [&FileWatch] { FileWatch.ReadEvents(); });
+    }
     TForm1 Form1(ExeName,
                  TServices{.Dialogs = Dialogs,
                            .Locale = *Locale,
                            .Files = Files,
+                           .FileWatch = FileWatch,
                            .TrayIcon = TrayIcon,
                            .Instance = Claim.Instance(),
                            .SessionEnd = SessionEnd,

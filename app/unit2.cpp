@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Mapi.h"
+#include "platform/FileWatch.h"
 #include "platform/SessionEnd.h"
 #include "platform/SingleInstance.h"
 #include "platform/TrayIcon.h"
@@ -90,6 +91,7 @@ TForm1::TForm1(std::string ExeName, const TServices& Services, QWidget* Parent, 
 
 TForm1::~TForm1() {
     m_services.Mapi.OnDone = nullptr;
+    m_services.FileWatch.Stop();
     DestroyHandle();
     // A store still held here was never closed (the session ended, or the owner quit): its destructor
     // writes it.
@@ -503,6 +505,7 @@ void TForm1::FillGroups(const TLineList& Groups) {
 }
 
 void TForm1::FillTitles(TLineList Titles) {
+    m_titlesFound = false;
     m_services.Locale.SortIgnoreCase(Titles);
     const QScopedValueRollback Setting(m_settingLists, true);
     m_titleModel->SetLines(std::move(Titles));
@@ -511,13 +514,22 @@ void TForm1::FillTitles(TLineList Titles) {
 void TForm1::RefreshGroups() {
     if (!m_store) return;
     const int Position = SelectedRow(m_ui->ListBox2);
+    // Groups merged in from elsewhere shift the rows under the selection: the group selected then stays
+    // selected by its name.
+    const std::string Selected = m_mergedIn && Position >= 0
+                                     ? m_groupModel->Lines().at(static_cast<std::size_t>(Position))
+                                     : std::string();
+    m_mergedIn = false;
     TLineList Groups;
     m_store->ReadDistinctKeyValues("Group", &Groups);
     m_services.Locale.SortUniqueIgnoreCase(Groups);
     FillGroups(Groups);
     FillTitles({});
     if (Groups.empty()) return;
-    const int Row = Position < 0 ? 0 : Position;
+    const auto Named = std::find(Groups.begin(), Groups.end(), Selected);
+    const int Row = Named != Groups.end() && !Selected.empty() ? static_cast<int>(Named - Groups.begin())
+                    : Position < 0                             ? 0
+                                                               : Position;
     if (Row < static_cast<int>(Groups.size())) SelectRow(m_ui->ListBox2, Row);
     ListBox2Click();
 }

@@ -20,6 +20,7 @@
 class QCloseEvent;
 class QDateTime;
 class QListView;
+class QTimer;
 class TLineListModel;
 class QPlainTextEdit;
 class QLineEdit;
@@ -76,12 +77,13 @@ class TForm1 final : public QWidget {
            TStoreOpener OpenStore = {});
     ~TForm1() override;
 
-    /// Rebuilds the group list and the group field's entries, reselects the group at the old position and
-    /// refills the title list.
+    /// Rebuilds the group list and the group field's entries, reselects the group at the old position (by
+    /// its name when changes from elsewhere were merged in meanwhile) and refills the title list.
     void RefreshGroups();
     /// Shows the number of jotlings in the status line; runs after every write of the store file.
     void ShowCount();
-    // A store file changed elsewhere: looks at it every second and takes its changes in, showing them.
+    // A store file changed elsewhere: takes its changes in as the file watch reports them, and looks at
+    // it every few seconds where no reports come (network shares), showing them.
     void WatchStoreFile();
     void TakeChangesFromElsewhere();
     void ShowMergeNote(const TIniFile32::TMergeNote& Note);
@@ -244,6 +246,14 @@ class TForm1 final : public QWidget {
     TLineListModel* m_groupModel;
     TLineListModel* m_titleModel;
     bool m_settingLists = false;
+    // The title list shows what a search found: changes arriving from elsewhere leave it until the next
+    // search or refill.
+    bool m_titlesFound = false;
+    // Takes changes in shortly after the file watch's last report, so that a burst is taken once.
+    QTimer* m_takeChanges = nullptr;
+    bool m_changeReported = false;
+    // A write merged changes from elsewhere into the store since the group list was last filled.
+    bool m_mergedIn = false;
     // Selection changes made by the user, and their number when the last mouse button went down.
     unsigned m_userSelections = 0;
     unsigned m_selectionsAtPress = 0;

@@ -1,9 +1,11 @@
 // TForm1 and a store file changed elsewhere (another machine through a sync engine, an editor, a
-// restore): a look every second takes the change into the store's lines and the window shows it without
-// a restart, by the rules its lists follow; a write merges first in the store itself. The status line
-// says what a merge could not simply take.
+// restore): the file watch reports changes in the store's folder, a look every few seconds catches those
+// of file systems that report none, and the change is taken into the store's lines and shown without a
+// restart, by the rules its lists follow; a write merges first in the store itself. The status line says
+// what a merge could not simply take.
 #include "app/unit2.h"
 #include "app/LineListModel.h"
+#include "platform/FileWatch.h"
 #include "platform/Files.h"
 #include "text/LocaleText.h"
 #include "ui_unit2.h"
@@ -26,13 +28,30 @@ int RowOf(const TLineList& Lines, const std::string& Text) {
 void TForm1::WatchStoreFile() {
     if (!m_store) return;
     m_store->OnMerge = [this](const TIniFile32::TMergeNote& Note) { ShowMergeNote(Note); };
+    // A sync engine writes a temporary file, renames it, and may leave a conflict copy: the reports of
+    // one burst are taken in one go, shortly after the last.
+    m_takeChanges = new QTimer(this);
+    m_takeChanges->setObjectName(QStringLiteral("TakeChanges"));
+    m_takeChanges->setSingleShot(true);
+    m_takeChanges->setInterval(150);
+    connect(m_takeChanges, &QTimer::timeout, this, [this] { TakeChangesFromElsewhere(); });
+    // The real file's folder: a replace puts a new file there, and conflict copies appear beside it.
+    m_services.FileWatch.Watch(
+        m_store->RealFolder(), [this](std::string_view Name) { return m_store && m_store->IsOwnFileName(Name); },
+        [this] {
+            m_changeReported = true;
+            m_takeChanges->start();
+        });
+    // A look costs one stat while nothing changed.
     auto* Look = new QTimer(this);
-    Look->setInterval(1000);
+    Look->setObjectName(QStringLiteral("LookAtStore"));
+    Look->setInterval(3000);
     connect(Look, &QTimer::timeout, this, [this] { TakeChangesFromElsewhere(); });
     Look->start();
 }
 
 void TForm1::ShowMergeNote(const TIniFile32::TMergeNote& Note) {
+    m_mergedIn = m_mergedIn || Note.Merged;
     QString Text;
     if (!Note.KeptOurs.empty()) {
         Text = QStringLiteral("Kept this window's notes: %1").arg(ToQ(Note.KeptOurs));
@@ -55,8 +74,14 @@ void TForm1::ShowMergeNote(const TIniFile32::TMergeNote& Note) {
 }
 
 void TForm1::TakeChangesFromElsewhere() {
-    // A merge that arrives while a dialog or prompt is open waits until it closes.
-    if (!m_store || m_errorShowing || QApplication::activeModalWidget()) return;
+    if (!m_store) return;
+    // A merge that arrives while a dialog or prompt is open waits until it closes; a report is taken
+    // up again until then.
+    if (m_errorShowing || QApplication::activeModalWidget()) {
+        if (m_changeReported && !m_takeChanges->isActive()) m_takeChanges->start();
+        return;
+    }
+    m_changeReported = false;
     bool Changed = false;
     try {
         Changed = m_store->TakeChangesFromFile();
@@ -66,6 +91,7 @@ void TForm1::TakeChangesFromElsewhere() {
         return; // the next look tries again; a write reports what stays wrong
     }
     if (!Changed) return;
+    m_mergedIn = false;
     // The lists keep their selection by text, not by position.
     const int GroupRow = SelectedRow(m_ui->ListBox2), TitleRow = SelectedRow(m_ui->ListBox1);
     const std::string Group = GroupRow < 0 ? std::string() : m_groupModel->Lines().at(static_cast<std::size_t>(GroupRow));
@@ -75,7 +101,8 @@ void TForm1::TakeChangesFromElsewhere() {
     m_services.Locale.SortUniqueIgnoreCase(Groups);
     FillGroups(Groups);
     if (const int Row = RowOf(Groups, Group); Row >= 0) SelectRow(m_ui->ListBox2, Row);
-    ListBox2Click();
+    // What a search found stays listed until the next search.
+    if (!m_titlesFound) ListBox2Click();
     if (const int Row = RowOf(m_titleModel->Lines(), Title); Row >= 0) SelectRow(m_ui->ListBox1, Row);
     ShowCount();
     // The open jotling shows what it holds now, unless the user has edits in it: those are never touched.

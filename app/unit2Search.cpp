@@ -17,4 +17,5 @@ void TForm1::Button15Click() {
     m_store->Search(FromQ(m_ui->Edit2->text()), m_ui->CheckBox5->isChecked(), m_ui->CheckBox6->isChecked(),
                     &Found);
     FillTitles(std::move(Found));
+    m_titlesFound = true;
 }

@@ -127,6 +127,20 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+/// What a replace took out of the file's place: the file another program may have put there since the
+/// caller last looked.
+struct Displaced {
+    /// The new file's stamp as written.
+    FileStamp Written;
+    /// A file stood in the place and was displaced (false for a first write).
+    bool Found = false;
+    /// It had the stamp the caller expected: its bytes were not read.
+    bool AsExpected = false;
+    /// Otherwise its bytes, or the errno value of reading them.
+    FileBytes Bytes;
+    int ReadError = 0;
+};
+
 /// What a path names, links followed.
 enum class FileKind { Missing, Regular, Folder, Other };
 
@@ -147,6 +161,15 @@ class TFiles {
     /// stays whole. A replaced file keeps its mode, a new one is readable by its owner only, a link is
     /// written through to its target. Returns the outcome; never throws for file errors.
     virtual ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source) = 0;
+    /// Replaces the file at Path as ReplaceFile does, and tells in Seen what the new file displaced: the
+    /// new file takes the old one's place in one step (the two are exchanged), and the old one is looked
+    /// at before it is removed (its stamp compared with Expected, its bytes read when they differ), so
+    /// that a change another program made up to that moment is never lost unseen. Where the file system
+    /// cannot exchange files, the file in place is looked at right before the rename instead; nothing
+    /// in place (a first write) is made with a link, which takes a free name only. Never throws for
+    /// file errors.
+    virtual ReplaceResult ExchangeFile(const std::string& Path, const ChunkSource& Source, const FileStamp& Expected,
+                                       Displaced& Seen) = 0;
     /// Replaces a document the user writes, as ReplaceFile does, except that a new file gets the mode
     /// the user's umask gives (0644 with umask 022) instead of being readable by its owner only.
     virtual ReplaceResult WriteDocument(const std::string& Path, const ChunkSource& Source) = 0;

@@ -312,23 +312,26 @@ void TIniFile32::WriteText(const std::function<void(std::string_view Piece)>& Si
         Sink(Piece);
 }
 
-std::uint64_t TIniFile32::WriteLines(std::size_t SkipBegin, std::size_t SkipEnd) {
+std::uint64_t TIniFile32::WriteLines(std::size_t SkipBegin, std::size_t SkipEnd, Platform::Displaced& Seen) {
     std::uint64_t BytesHash = StoreMerge::HashBytes({});
     auto Pieces = TextPieces(SkipBegin, SkipEnd);
-    CheckReplaced(m_files.ReplaceFile(m_fileName,
-                                      [&]() {
-                                          const std::string_view Piece = Pieces();
-                                          BytesHash = StoreMerge::HashBytes(Piece, BytesHash);
-                                          return Piece;
-                                      }),
+    CheckReplaced(m_files.ExchangeFile(
+                      m_fileName,
+                      [&]() {
+                          const std::string_view Piece = Pieces();
+                          BytesHash = StoreMerge::HashBytes(Piece, BytesHash);
+                          return Piece;
+                      },
+                      m_d->Expected, Seen),
                   m_fileName);
     return BytesHash;
 }
 
 void TIniFile32::SaveFile() {
     MergeChangesFromFile();
-    const std::uint64_t Written = WriteLines(npos, npos);
-    RecordSeen(m_files.StampOf(m_fileName), Written);
+    Platform::Displaced Seen;
+    const std::uint64_t Written = WriteLines(npos, npos, Seen);
+    SettleWrite(Written, std::move(Seen));
     if (OnChange) OnChange(this);
 }
 
@@ -455,11 +458,16 @@ void TIniFile32::EraseSection(std::string_view Section) {
     std::size_t End = SectionEnd(Pos);
     // Write first: when the write fails the lines stay as they were, so the section is not silently
     // lost at the next write that succeeds.
-    const std::uint64_t Written = WriteLines(Pos, End);
-    const Platform::FileStamp Stamp = m_files.StampOf(m_fileName);
-    m_d->BaseIsLines = false; // the lines without the section are what was written
+    Platform::Displaced Seen;
+    const std::uint64_t Written = WriteLines(Pos, End, Seen);
+    // The lines without the section are what was written; a change the write displaced is merged over
+    // the base from before it.
+    if (DisplacedAsExpected(Seen))
+        m_d->BaseIsLines = false;
+    else
+        TakeBase();
     RemoveLines(Pos, End);
-    RecordSeen(Stamp, Written);
+    SettleWrite(Written, std::move(Seen));
     if (OnChange) OnChange(this);
 }
 

@@ -24,6 +24,7 @@ class TFiles;
 class TLocale;
 struct ReplaceResult;
 struct FileStamp;
+struct Displaced;
 } // namespace Platform
 namespace StoreMerge {
 struct TBaseJotling;
@@ -158,6 +159,10 @@ class TIniFile32 {
     /// Writes the file after each, then moves the copy into the user's data folder ("merged"), where it
     /// is kept. Returns how many were merged; throws when the write fails (the copy then stays).
     int TakeConflictCopies();
+    /// The folder of the store's real file (links resolved), and whether an entry named Name there is
+    /// that file or a sync engine's conflict copy of it: what a watch on the folder looks out for.
+    std::string RealFolder() const;
+    bool IsOwnFileName(std::string_view Name) const;
 
     // Line rules.
     static bool IsSectionHeader(std::string_view Line);
@@ -242,9 +247,15 @@ class TIniFile32 {
     // The file's bytes without the lines in [SkipBegin, SkipEnd), one piece per call, then an empty
     // piece. Valid while the lines do not change.
     std::function<std::string_view()> TextPieces(std::size_t SkipBegin, std::size_t SkipEnd) const;
-    // Writes all lines except those in [SkipBegin, SkipEnd) to the file and returns the hash of the
-    // bytes written; throws on failure.
-    std::uint64_t WriteLines(std::size_t SkipBegin, std::size_t SkipEnd);
+    // Writes all lines except those in [SkipBegin, SkipEnd) over the file the look before found, tells
+    // in Seen what the write displaced, and returns the hash of the bytes written; throws on failure.
+    std::uint64_t WriteLines(std::size_t SkipBegin, std::size_t SkipEnd, Platform::Displaced& Seen);
+    // Whether a write displaced the file the look before it found (or nothing, or nothing readable).
+    bool DisplacedAsExpected(const Platform::Displaced& Seen) const;
+    // After a write: merges what another program put in the file up to the write's swap and writes
+    // again (three writes at most, then the other side's file is kept aside), then records what the
+    // file now is.
+    void SettleWrite(std::uint64_t Written, Platform::Displaced Seen);
     // Notes what the file now is: its stamp (taken before it was read or after it was written), its
     // bytes' hash and the jotlings of the lines.
     void RecordSeen(const Platform::FileStamp& Stamp, std::uint64_t BytesHash);
@@ -255,6 +266,14 @@ class TIniFile32 {
     void MergeChangesFromFile();
     // Both: merges the file's changes into the lines before a write (ForWrite) or as they arrive.
     bool MergeFile(bool ForWrite);
+    // The merge of the file's bytes Text (its stamp Stamp) into the lines, for MergeFile.
+    bool MergeText(std::string_view Text, const Platform::FileStamp& Stamp, bool ForWrite);
+    // The lines stay over the file found (Stamp): a look between writes passes that state over until it
+    // changes; a write says why (and where a copy of the file found went). Returns false.
+    bool KeepOurs(bool ForWrite, const Platform::FileStamp& Stamp, std::string Why, std::string CopyOfTheirs = {});
+    // Keeps Text, the other side's file, as a new file in the user's data folder ("merged"); its path,
+    // or empty when it could not be kept.
+    std::string KeepCopyOfTheirs(std::string_view Text);
     // The merge of the lines (ours) with Theirs over Base, and the lines replaced by a merge's.
     StoreMerge::TResult MergeWith(const StoreMerge::TBase& Base, const std::vector<std::string_view>& Theirs);
     void LoadMerged(const StoreMerge::TResult& Merged);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -140,4 +141,8 @@ struct TStoreData {
     // A file state a look between writes did not merge (empty, unreadable, a mass deletion): not read
     // again until it changes; the next write decides.
     Platform::FileStamp Declined;
+    // The file as the look before a write found it, which the write expects to displace: its stamp and,
+    // where it was read or is what the store saw, its bytes' hash.
+    Platform::FileStamp Expected;
+    std::optional<std::uint64_t> ExpectedBytes;
 };

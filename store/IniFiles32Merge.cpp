@@ -48,6 +48,25 @@ bool IsConflictCopy(std::string_view Name, std::string_view Stem, std::string_vi
     return Middle.starts_with(" (") && Middle.ends_with(")") && Middle.find("conflicted copy") != std::string_view::npos;
 }
 
+// A real file's path in parts: its folder, its name, and the name's stem and extension (".ini").
+struct TPathParts {
+    std::string Folder, Name, Stem, Ext;
+};
+TPathParts PartsOf(const std::string& Real) {
+    const std::size_t Slash = Real.rfind('/');
+    TPathParts P;
+    P.Folder = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Real.substr(0, Slash);
+    P.Name = Slash == std::string::npos ? Real : Real.substr(Slash + 1);
+    const std::size_t Dot = P.Name.rfind('.');
+    P.Stem = Dot == std::string::npos || Dot == 0 ? P.Name : P.Name.substr(0, Dot);
+    P.Ext = Dot == std::string::npos || Dot == 0 ? std::string() : P.Name.substr(Dot);
+    return P;
+}
+
+// A write that keeps meeting a changed file gives up after this many writes and keeps the other side's
+// file aside: two programs writing in turn must not hold each other in a loop.
+constexpr int kWritesWhileChanging = 3;
+
 StoreMerge::TLines View(const std::vector<std::string_view>& Lines) {
     return {Lines.size(), [&Lines](std::size_t I) { return Lines[I]; }};
 }
@@ -107,18 +126,21 @@ void TIniFile32::LoadMerged(const StoreMerge::TResult& Merged) {
     LoadText(Joined);
 }
 
+std::string TIniFile32::RealFolder() const {
+    return PartsOf(m_files.RealPathOf(m_fileName)).Folder;
+}
+
+bool TIniFile32::IsOwnFileName(std::string_view Name) const {
+    const TPathParts P = PartsOf(m_files.RealPathOf(m_fileName));
+    return Name == P.Name || IsConflictCopy(Name, P.Stem, P.Ext);
+}
+
 int TIniFile32::TakeConflictCopies() {
-    const std::string Real = m_files.RealPathOf(m_fileName);
-    const std::size_t Slash = Real.rfind('/');
-    const std::string Folder = Slash == std::string::npos ? "." : Slash == 0 ? "/" : Real.substr(0, Slash);
-    const std::string Name = Slash == std::string::npos ? Real : Real.substr(Slash + 1);
-    const std::size_t Dot = Name.rfind('.');
-    const std::string Stem = Dot == std::string::npos || Dot == 0 ? Name : Name.substr(0, Dot);
-    const std::string Ext = Dot == std::string::npos || Dot == 0 ? std::string() : Name.substr(Dot);
+    const TPathParts P = PartsOf(m_files.RealPathOf(m_fileName));
     TMergeNote Note;
-    for (const std::string& Entry : m_files.FolderEntries(Folder)) {
-        if (!IsConflictCopy(Entry, Stem, Ext)) continue;
-        const std::string Copy = (Folder == "/" ? "" : Folder) + "/" + Entry;
+    for (const std::string& Entry : m_files.FolderEntries(P.Folder)) {
+        if (!IsConflictCopy(Entry, P.Stem, P.Ext)) continue;
+        const std::string Copy = (P.Folder == "/" ? "" : P.Folder) + "/" + Entry;
         Platform::FileBytes Bytes;
         if (m_files.ReadWholeFile(Copy, Bytes, {}) != 0) continue;
         std::vector<std::string_view> Theirs;
@@ -150,6 +172,11 @@ int TIniFile32::TakeConflictCopies() {
 
 bool TIniFile32::MergeFile(bool ForWrite) {
     const Platform::FileStamp Stamp = m_files.StampOf(m_fileName);
+    if (ForWrite) {
+        m_d->Expected = Stamp;
+        m_d->ExpectedBytes.reset();
+        if (Stamp == m_d->Seen) m_d->ExpectedBytes = m_d->SeenBytes;
+    }
     if (Stamp == m_d->Seen || (!ForWrite && Stamp == m_d->Declined)) return false;
     TakeBase();
     // A file that is missing, unreadable, or empty where the store held jotlings is no other side to
@@ -164,19 +191,38 @@ bool TIniFile32::MergeFile(bool ForWrite) {
         if (Settled || std::chrono::steady_clock::now() >= Deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    TMergeNote Note;
-    auto Keep = [this, ForWrite, &Note, &Stamp](std::string Why) {
-        if (!ForWrite) {
-            m_d->Declined = Stamp;
-            return false;
-        }
-        Note.KeptOurs = std::move(Why);
-        if (OnMerge) OnMerge(Note);
-        return false;
-    };
-    if (Error != 0) return Keep("the store file could not be read (" + Platform::SystemErrorText(Error) + ")");
-    if (Bytes.Size == 0 && !m_d->Base.empty()) return Keep("the store file was found empty");
+    if (Error != 0)
+        return KeepOurs(ForWrite, Stamp,
+                        "the store file could not be read (" + Platform::SystemErrorText(Error) + ")");
     const std::string_view Text(Bytes.Data.get(), Bytes.Size);
+    if (ForWrite) m_d->ExpectedBytes = StoreMerge::HashBytes(Text);
+    return MergeText(Text, Stamp, ForWrite);
+}
+
+bool TIniFile32::KeepOurs(bool ForWrite, const Platform::FileStamp& Stamp, std::string Why, std::string CopyOfTheirs) {
+    if (!ForWrite) {
+        m_d->Declined = Stamp;
+        return false;
+    }
+    TMergeNote Note;
+    Note.KeptOurs = std::move(Why);
+    Note.CopyOfTheirs = std::move(CopyOfTheirs);
+    if (OnMerge) OnMerge(Note);
+    return false;
+}
+
+std::string TIniFile32::KeepCopyOfTheirs(std::string_view Text) {
+    const std::string Folder = m_files.UserDataFolder() + "/merged";
+    if (m_files.CreateFolder(Folder) != 0) return {};
+    return Platform::MakeUnderFreeName(Folder + "/" + m_fileName.substr(m_fileName.rfind('/') + 1) + ".theirs", {},
+                                       [&](const std::string& Copy) {
+                                           return Platform::ErrorOf(m_files.WriteNewFile(Copy, Platform::OnePiece(Text)));
+                                       })
+        .value_or(std::string());
+}
+
+bool TIniFile32::MergeText(std::string_view Text, const Platform::FileStamp& Stamp, bool ForWrite) {
+    if (Text.empty() && !m_d->Base.empty()) return KeepOurs(ForWrite, Stamp, "the store file was found empty");
     const std::uint64_t TheirBytes = StoreMerge::HashBytes(Text);
     if (TheirBytes == m_d->SeenBytes) {
         m_d->Seen = Stamp; // touched, not changed
@@ -187,23 +233,17 @@ bool TIniFile32::MergeFile(bool ForWrite) {
     try {
         Theirs = LinesOf(Text, m_password, Plain);
     } catch (const std::exception& E) {
-        return Keep(std::string("the store file could not be decrypted (") + E.what() + ")");
+        return KeepOurs(ForWrite, Stamp, std::string("the store file could not be decrypted (") + E.what() + ")");
     }
     const StoreMerge::TResult Merged = MergeWith(m_d->Base, Theirs);
     // A merge that would delete most of the jotlings is more likely a damaged or foreign file than the
     // user's wish: the lines stay, and the other side's file is kept aside for the user to look at.
     if (Merged.DeletedOfOurs > 10 && Merged.DeletedOfOurs * 2 > Merged.OursCount) {
-        if (!ForWrite) return Keep({}); // the write that follows decides, once
-        const std::string Folder = m_files.UserDataFolder() + "/merged";
-        if (m_files.CreateFolder(Folder) == 0)
-            Note.CopyOfTheirs = Platform::MakeUnderFreeName(
-                                    Folder + "/" + m_fileName.substr(m_fileName.rfind('/') + 1) + ".theirs", {},
-                                    [&](const std::string& Copy) {
-                                        return Platform::ErrorOf(m_files.WriteNewFile(Copy, Platform::OnePiece(Text)));
-                                    })
-                                    .value_or(std::string());
-        return Keep("a merge with the store file would have deleted " + std::to_string(Merged.DeletedOfOurs) +
-                    " of " + std::to_string(Merged.OursCount) + " jotlings");
+        if (!ForWrite) return KeepOurs(false, Stamp, {}); // the write that follows decides, once
+        return KeepOurs(true, Stamp,
+                        "a merge with the store file would have deleted " + std::to_string(Merged.DeletedOfOurs) +
+                            " of " + std::to_string(Merged.OursCount) + " jotlings",
+                        KeepCopyOfTheirs(Text));
     }
     LoadMerged(Merged);
     if (!ForWrite) {
@@ -213,8 +253,35 @@ bool TIniFile32::MergeFile(bool ForWrite) {
         m_d->Base = StoreMerge::BaseOf(View(Theirs));
         m_d->BaseIsLines = false;
     }
+    TMergeNote Note;
     Note.Merged = true;
     Note.Conflicts = Merged.Conflicts;
     if (OnMerge) OnMerge(Note);
     return true;
+}
+
+bool TIniFile32::DisplacedAsExpected(const Platform::Displaced& Seen) const {
+    // A displaced file that cannot be read cannot be merged either.
+    if (!Seen.Found || Seen.AsExpected || Seen.ReadError != 0 || !Seen.Bytes.Data) return true;
+    return m_d->ExpectedBytes && StoreMerge::HashBytes({Seen.Bytes.Data.get(), Seen.Bytes.Size}) == *m_d->ExpectedBytes;
+}
+
+void TIniFile32::SettleWrite(std::uint64_t Written, Platform::Displaced Seen) {
+    // A change that landed after the look before the write and before the write's swap is what the
+    // write displaced: it is merged over the same base and written again.
+    for (int Writes = 1; !DisplacedAsExpected(Seen); ++Writes) {
+        const std::string_view Theirs(Seen.Bytes.Data.get(), Seen.Bytes.Size);
+        if (Writes == kWritesWhileChanging) {
+            KeepOurs(true, Seen.Written, "the store file kept changing while it was written", KeepCopyOfTheirs(Theirs));
+            break;
+        }
+        TakeBase();
+        if (!MergeText(Theirs, m_d->Seen, true)) break;
+        m_d->Expected = Seen.Written;
+        m_d->ExpectedBytes = Written;
+        Platform::Displaced Next;
+        Written = WriteLines(npos, npos, Next);
+        Seen = std::move(Next);
+    }
+    RecordSeen(Seen.Written, Written);
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -54,6 +55,50 @@ int WriteRefusal(const std::string& Path, const struct stat& St) {
 // Whether the entry St describes was last changed at least Age ago.
 bool IsOlderThan(const struct stat& St, std::chrono::seconds Age) {
     return std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(St.st_mtime) >= Age;
+}
+
+FileStamp StampFrom(const struct stat& St) {
+    return {true, static_cast<std::uint64_t>(St.st_dev), static_cast<std::uint64_t>(St.st_ino),
+            static_cast<std::uint64_t>(St.st_size),
+            static_cast<std::int64_t>(St.st_mtim.tv_sec) * 1'000'000'000 + St.st_mtim.tv_nsec};
+}
+
+// Looks at the file at Path for a replace that displaces it: its stamp, and its bytes unless the stamp
+// is Expected.
+void LookAtDisplaced(const std::string& Path, const FileStamp& Expected, Displaced& Seen) {
+    struct stat St;
+    Seen.Found = ::stat(Path.c_str(), &St) == 0;
+    if (!Seen.Found) return;
+    Seen.AsExpected = StampFrom(St) == Expected;
+    if (!Seen.AsExpected) Seen.ReadError = ReadWholeFile(Path, Seen.Bytes);
+}
+
+// Puts the written file at Temp in the place of Target (Existed: a file was there when the replace
+// began) and tells in Seen what it displaced.
+int PutInPlace(const std::string& Temp, const std::string& Target, bool Existed, const FileStamp& Expected,
+               Displaced& Seen, const FileSysCalls& Calls) {
+    // A first write takes the free name with a link, which fails when a file has appeared meanwhile:
+    // that one is then exchanged like any other.
+    if (!Existed) {
+        if (::link(Temp.c_str(), Target.c_str()) == 0) {
+            ::unlink(Temp.c_str());
+            return 0;
+        }
+        // A file system without hard links: renamed as any replace is.
+        if (errno != EEXIST) return ::rename(Temp.c_str(), Target.c_str()) == 0 ? 0 : errno;
+    }
+    const int Swapped = Calls.Exchange ? Calls.Exchange(Temp, Target)
+                                       : ::renameat2(AT_FDCWD, Temp.c_str(), AT_FDCWD, Target.c_str(), RENAME_EXCHANGE);
+    if (Swapped == 0) {
+        LookAtDisplaced(Temp, Expected, Seen);
+        ::unlink(Temp.c_str());
+        return 0;
+    }
+    // Some network file systems cannot exchange: the file in place is looked at as late as possible,
+    // right before the rename. A file gone meanwhile has nothing to displace.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != ENOENT) return errno;
+    LookAtDisplaced(Target, Expected, Seen);
+    return ::rename(Temp.c_str(), Target.c_str()) == 0 ? 0 : errno;
 }
 
 void SyncFolder(const std::string& Folder) {
@@ -149,8 +194,11 @@ ReplaceResult ReplaceFile(const std::string& Path, std::string_view Bytes, const
     return ReplaceFile(Path, OnePiece(Bytes), Calls);
 }
 
-ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, const FileSysCalls& Calls,
-                          WriteKind Kind) {
+namespace {
+
+// ReplaceFile; with Seen, the new file's place is taken as ExchangeFile takes it.
+ReplaceResult Replace(const std::string& Path, const ChunkSource& Source, const FileSysCalls& Calls, WriteKind Kind,
+                      const FileStamp* Expected, Displaced* Seen) {
     using Outcome = ReplaceResult::Outcome;
     const bool New = Kind == WriteKind::New;
     // A new file is never written through a link: nothing may be at its name.
@@ -196,10 +244,20 @@ ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, co
         if (!Written) return Fail(Outcome::WriteFailed);
     }
     if (::fsync(Fd) != 0) return Fail(Outcome::WriteFailed);
+    struct stat Written;
+    if (Seen && ::fstat(Fd, &Written) == 0) Seen->Written = StampFrom(Written);
     if (::close(Fd) != 0) {
         int E = errno;
         ::unlink(Temp.c_str());
         return {Outcome::WriteFailed, E};
+    }
+    if (Seen) {
+        if (const int E = PutInPlace(Temp, Target, Exists, *Expected, *Seen, Calls)) {
+            ::unlink(Temp.c_str());
+            return {Outcome::CannotCreate, E};
+        }
+        SyncFolder(Folder);
+        return {};
     }
     // A new file takes its name with link(), which fails when anything has taken it meanwhile; the
     // temporary name then goes.
@@ -211,6 +269,18 @@ ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, co
     if (New) ::unlink(Temp.c_str());
     SyncFolder(Folder);
     return {};
+}
+
+} // namespace
+
+ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, const FileSysCalls& Calls,
+                          WriteKind Kind) {
+    return Replace(Path, Source, Calls, Kind, nullptr, nullptr);
+}
+
+ReplaceResult ExchangeFile(const std::string& Path, const ChunkSource& Source, const FileStamp& Expected,
+                           Displaced& Seen, const FileSysCalls& Calls) {
+    return Replace(Path, Source, Calls, WriteKind::Replace, &Expected, &Seen);
 }
 
 TPosixFiles::TPosixFiles(FileSysCalls Calls) : m_calls(std::move(Calls)) {
@@ -229,9 +299,7 @@ FileKind TPosixFiles::KindOf(const std::string& Path) {
 FileStamp TPosixFiles::StampOf(const std::string& Path) {
     struct stat St;
     if (::stat(Path.c_str(), &St) != 0) return {};
-    return {true, static_cast<std::uint64_t>(St.st_dev), static_cast<std::uint64_t>(St.st_ino),
-            static_cast<std::uint64_t>(St.st_size),
-            static_cast<std::int64_t>(St.st_mtim.tv_sec) * 1'000'000'000 + St.st_mtim.tv_nsec};
+    return StampFrom(St);
 }
 
 ReplaceCheck TPosixFiles::CheckReplaceable(const std::string& Path) {
@@ -332,6 +400,11 @@ int TPosixFiles::ReadWholeFile(const std::string& Path, FileBytes& Bytes, const 
 
 ReplaceResult TPosixFiles::ReplaceFile(const std::string& Path, const ChunkSource& Source) {
     return Platform::ReplaceFile(Path, Source, m_calls);
+}
+
+ReplaceResult TPosixFiles::ExchangeFile(const std::string& Path, const ChunkSource& Source, const FileStamp& Expected,
+                                        Displaced& Seen) {
+    return Platform::ExchangeFile(Path, Source, Expected, Seen, m_calls);
 }
 
 ReplaceResult TPosixFiles::WriteDocument(const std::string& Path, const ChunkSource& Source) {

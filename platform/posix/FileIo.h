@@ -29,10 +29,15 @@ using WriteFn = std::function<bool(int Fd, std::string_view Bytes)>;
 /// Sets the mode of the file open at Fd; 0 or -1 with errno set. Replaceable for tests.
 using ChmodFn = std::function<int(int Fd, unsigned Mode)>;
 
+/// Exchanges the files at From and To in one step (renameat2 with RENAME_EXCHANGE); 0 or -1 with errno
+/// set. Replaceable for tests, which play a file system that cannot exchange.
+using ExchangeFn = std::function<int(const std::string& From, const std::string& To)>;
+
 /// The system calls ReplaceFile makes that tests make fail on demand; empty members use the system's.
 struct FileSysCalls {
     WriteFn Write;
     ChmodFn Chmod;
+    ExchangeFn Exchange;
 };
 
 /// Replaces the file at Path with the pieces that Source gives, in order: writes a temporary file in the
@@ -52,6 +57,10 @@ enum class WriteKind {
 ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source, const FileSysCalls& Calls = {},
                           WriteKind Kind = WriteKind::Replace);
 
+/// ReplaceFile that tells what the new file displaced; see TFiles::ExchangeFile.
+ReplaceResult ExchangeFile(const std::string& Path, const ChunkSource& Source, const FileStamp& Expected,
+                           Displaced& Seen, const FileSysCalls& Calls = {});
+
 /// The same for content held in one piece.
 ReplaceResult ReplaceFile(const std::string& Path, std::string_view Bytes, const FileSysCalls& Calls = {});
 
@@ -68,6 +77,8 @@ class TPosixFiles final : public TFiles {
     int CreateEmptyFile(const std::string& Path) override;
     int ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& OnChunk) override;
     ReplaceResult ReplaceFile(const std::string& Path, const ChunkSource& Source) override;
+    ReplaceResult ExchangeFile(const std::string& Path, const ChunkSource& Source, const FileStamp& Expected,
+                               Displaced& Seen) override;
     ReplaceResult WriteDocument(const std::string& Path, const ChunkSource& Source) override;
     ReplaceCheck CheckReplaceable(const std::string& Path) override;
     ReplaceResult WriteNewFile(const std::string& Path, const ChunkSource& Source) override;

@@ -2,10 +2,13 @@
 // scripted): opening a jotling, Save, New and Delete with the questions they ask, and titles, lines and
 // bytes kept whole on the way.
 #include "store/StoreMerge.h"
+#include "tests/support/ModalDialog.h"
 #include "tests/support/StoreText.h"
 #include "tests/support/WindowTest.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -57,7 +60,7 @@ class TestEdit : public TWindowTestOf<TWindowFixture> {
         const QByteArray Elsewhere = Jotling("Shopping list", "eggs,milk,\"brown bread\"", "Home") +
                                      Jotling("Work plan", "\"Call Anna\",Report", "Work") +
                                      Jotling("Books", "Dune,Emma", "Home") + Jotling("Atlas", "maps", "Home");
-        F.Write(Elsewhere);
+        F.WriteElsewhere(Elsewhere);
         QTRY_COMPARE(F.Items("ListBox1"), (QStringList{"Atlas", "Books", "Shopping list"}));
         QCOMPARE(F.Selected("ListBox1"), QStringLiteral("Books"));
         QTRY_COMPARE(F.Memo(), QStringLiteral("Dune\nEmma\n"));
@@ -67,7 +70,7 @@ class TestEdit : public TWindowTestOf<TWindowFixture> {
         const QByteArray Again = Jotling("Shopping list", "eggs,milk,\"brown bread\"", "Home") +
                                  Jotling("Work plan", "\"Call Anna\",Report", "Work") +
                                  Jotling("Books", "Dune,Emma,Odyssey", "Home") + Jotling("Atlas", "maps", "Home");
-        F.Write(Again);
+        F.WriteElsewhere(Again);
         QTRY_COMPARE(F.Items("ListBox1"), (QStringList{"Atlas", "Books", "Shopping list"}));
         QTest::qWait(1500); // a look at the file has come and gone
         QCOMPARE(F.Memo(), QStringLiteral("Dune\nEmma\nmine"));
@@ -80,6 +83,33 @@ class TestEdit : public TWindowTestOf<TWindowFixture> {
                  F.StoreBytes().constData());
         QVERIFY(F.StoreBytes().contains(Jotling("Atlas", "maps", "Home")));
         QVERIFY(F.Items("ListBox1").contains(Conflict));
+    }
+
+    // The file watch's report brings a change without waiting for the periodic look; a report that
+    // comes while a dialog is open is taken when it closes. The watch is on the store's folder and
+    // concerns the store's name and its conflict copies only.
+    void changeTakenWhenTheWatchReportsIt() {
+        TWindowFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.StopLooking();
+        QCOMPARE(QString::fromStdString(F.Services.FileWatch.Folder), QFileInfo(F.StoreFile()).canonicalPath());
+        QVERIFY(!F.Services.FileWatch.Fire("zivevide.ini.bak"));
+        QVERIFY(F.Services.FileWatch.Fire("zivevide.sync-conflict-20260101-101500-ABCDEFG.ini"));
+        const QByteArray WithAtlas = ThreeInTwo + Jotling("Atlas", "maps", "Home");
+        F.WriteElsewhere(WithAtlas);
+        QTRY_COMPARE(F.Items("ListBox1"), (QStringList{"Atlas", "Books", "Shopping list"}));
+
+        QDialog Dialog(F.Form.get());
+        qsizetype ListedWhileOpen = -1;
+        WhenModal([&](QWidget* Open) {
+            F.WriteElsewhere(WithAtlas + Jotling("Zoo", "animals", "Home"));
+            QTest::qWait(500); // the report's moment passes while the dialog is open
+            ListedWhileOpen = F.Items("ListBox1").size();
+            qobject_cast<QDialog*>(Open)->reject();
+        });
+        Dialog.exec();
+        QCOMPARE(ListedWhileOpen, 3);
+        QTRY_COMPARE(F.Items("ListBox1"), (QStringList{"Atlas", "Books", "Shopping list", "Zoo"}));
     }
 
     void save_data() {

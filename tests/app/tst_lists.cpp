@@ -96,6 +96,47 @@ class TestLists : public TWindowTestOf<TWindowFixture> {
         QCOMPARE(F.Selected("ListBox2"), QStringLiteral("Work"));
     }
 
+    // Changes arriving from elsewhere keep the group, title and "ALL" lists' selections on their names,
+    // also when they insert names before them.
+    void arrivalKeepsSelectionsByName_data() {
+        QTest::addColumn<bool>("All");
+        QTest::addColumn<QStringList>("Titles");
+        QTest::newRow("a group's titles") << false << QStringList{"Memo", "Work plan"};
+        QTest::newRow("ALL") << true << QStringList{"Agenda", "Books", "Memo", "Shopping list", "Work plan"};
+    }
+    void arrivalKeepsSelectionsByName() {
+        QFETCH(bool, All);
+        TWindowFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.StopLooking();
+        F.ClickItem("ListBox2", QStringLiteral("Work"));
+        if (All) F.Click("CheckBox4");
+        F.ClickItem("ListBox1", QStringLiteral("Work plan"));
+        F.WriteElsewhere(ThreeInTwo + Jotling("Agenda", "x", "Alpha") + Jotling("Memo", "y", "Work"));
+        QTRY_COMPARE(F.Items("ListBox2"), (QStringList{"Alpha", "Home", "Work"}));
+        QCOMPARE(F.Selected("ListBox2"), QStringLiteral("Work"));
+        QTEST(F.Items("ListBox1"), "Titles");
+        QCOMPARE(F.Selected("ListBox1"), QStringLiteral("Work plan"));
+    }
+
+    // A save that meets a change from elsewhere merges it, and the group list, rebuilt, keeps the group
+    // selected by its name, though a group merged in took a row before it.
+    void saveMeetingAChangeKeepsTheGroupByName() {
+        TWindowFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.StopLooking();
+        F.ClickItem("ListBox2", QStringLiteral("Work"));
+        F.ClickItem("ListBox1", QStringLiteral("Work plan"));
+        F.Write(ThreeInTwo + Jotling("Agenda", "x", "Alpha"));
+        F.Type("Memo1", QStringLiteral("more "));
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Save a Jotling"), Replace, TMsgButtons::YesNo, IDYES);
+        F.Click("Button3");
+        QCOMPARE(F.Items("ListBox2"), (QStringList{"Alpha", "Home", "Work"}));
+        QCOMPARE(F.Selected("ListBox2"), QStringLiteral("Work"));
+        QCOMPARE(F.Items("ListBox1"), QStringList{"Work plan"});
+        QVERIFY(F.StoreBytes().contains(Jotling("Agenda", "x", "Alpha")));
+    }
+
     void allBoxWithoutGroups() {
         TWindowFixture& F = Fresh("\r\n[b]\r\nData=1\r\n\r\n[A]\r\nData=2\r\n");
         F.Start();

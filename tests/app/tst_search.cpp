@@ -76,6 +76,23 @@ class TestSearch : public TWindowTestOf<TWindowFixture> {
         QVERIFY(F.Get<QWidget>("Panel5")->isVisible());
     }
 
+    // What a search found stays listed while changes arrive from elsewhere, until the next search.
+    void searchResultKeptWhenChangesArrive() {
+        TWindowFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.StopLooking();
+        F.Click("Button16");
+        F.Type("Edit2", QStringLiteral("Anna"));
+        F.Click("CheckBox6");
+        F.Click("Button15");
+        QCOMPARE(F.Items("ListBox1"), QStringList{"Work plan"});
+        F.WriteElsewhere(ThreeInTwo + Jotling("Atlas", "Anna,maps", "Home"));
+        QTRY_COMPARE(F.Status(), Holding(4, true));
+        QCOMPARE(F.Items("ListBox1"), QStringList{"Work plan"});
+        F.Click("Button15");
+        QCOMPARE(F.Items("ListBox1"), (QStringList{"Atlas", "Work plan"}));
+    }
+
     void searchResultUntilRefill() {
         // A fruitless search empties the title list; clicking the still selected group lists its titles
         // again, and a Save after another search rebuilds the lists.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ class TFakeFiles final : public Platform::TFiles {
     /// The write of a replace fails (the disk fills up) instead of the file's creation.
     bool ReplaceFailsWhileWriting = false;
     int Replaces = 0;
+    /// Runs during each ExchangeFile, after the new bytes are written and before they take the file's
+    /// place: a test changes the file here as another program would at that moment.
+    std::function<void(const std::string& Path)> DuringExchange;
 
     Platform::FileKind KindOf(const std::string& Path) override {
         return Files.count(Path) ? Platform::FileKind::Regular : Platform::FileKind::Missing;
@@ -55,16 +59,12 @@ class TFakeFiles final : public Platform::TFiles {
 
     Platform::ReplaceResult ReplaceFile(const std::string& Path,
                                         const Platform::ChunkSource& Source) override {
-        using Outcome = Platform::ReplaceResult::Outcome;
-        if (FailReplace && !ReplaceFailsWhileWriting) return {Outcome::CannotCreate, FailReplace};
-        std::string Text;
-        for (std::string_view Piece = Source(); !Piece.empty(); Piece = Source())
-            Text.append(Piece);
-        if (FailReplace) return {Outcome::WriteFailed, FailReplace};
-        Files[Path] = std::move(Text);
-        Touch(Path);
-        ++Replaces;
-        return {};
+        Platform::Displaced Ignored;
+        return Write(Path, Source, nullptr, Ignored);
+    }
+    Platform::ReplaceResult ExchangeFile(const std::string& Path, const Platform::ChunkSource& Source,
+                                         const Platform::FileStamp& Expected, Platform::Displaced& Seen) override {
+        return Write(Path, Source, &Expected, Seen);
     }
     Platform::ReplaceResult WriteDocument(const std::string& Path,
                                           const Platform::ChunkSource& Source) override {
@@ -108,6 +108,28 @@ class TFakeFiles final : public Platform::TFiles {
     std::string PrivateFolder() override { return "private"; }
 
   private:
+    // A replace; with Expected, one that tells in Seen what it displaced.
+    Platform::ReplaceResult Write(const std::string& Path, const Platform::ChunkSource& Source,
+                                  const Platform::FileStamp* Expected, Platform::Displaced& Seen) {
+        using Outcome = Platform::ReplaceResult::Outcome;
+        if (FailReplace && !ReplaceFailsWhileWriting) return {Outcome::CannotCreate, FailReplace};
+        std::string Text;
+        for (std::string_view Piece = Source(); !Piece.empty(); Piece = Source())
+            Text.append(Piece);
+        if (FailReplace) return {Outcome::WriteFailed, FailReplace};
+        if (Expected) {
+            if (DuringExchange) DuringExchange(Path);
+            Seen.Found = Files.count(Path) != 0;
+            Seen.AsExpected = Seen.Found && StampOf(Path) == *Expected;
+            if (Seen.Found && !Seen.AsExpected) ReadWholeFile(Path, Seen.Bytes, {});
+        }
+        Files[Path] = std::move(Text);
+        Touch(Path);
+        ++Replaces;
+        Seen.Written = StampOf(Path);
+        return {};
+    }
+
     int m_folders = 0;
     std::map<std::string, std::int64_t> m_versions;
 };
@@ -140,6 +162,12 @@ class TFlakyFiles final : public Platform::TFiles {
         if (FailReplace && (FailOnly.empty() || FailOnly == Path))
             return {Platform::ReplaceResult::Outcome::WriteFailed, FailReplace};
         return m_real.WriteDocument(Path, Source);
+    }
+    Platform::ReplaceResult ExchangeFile(const std::string& Path, const Platform::ChunkSource& Source,
+                                         const Platform::FileStamp& Expected, Platform::Displaced& Seen) override {
+        if (FailReplace && (FailOnly.empty() || FailOnly == Path))
+            return {Platform::ReplaceResult::Outcome::WriteFailed, FailReplace};
+        return m_real.ExchangeFile(Path, Source, Expected, Seen);
     }
     Platform::ReplaceResult WriteNewFile(const std::string& Path, const Platform::ChunkSource& Source) override {
         if (FailReplace && (FailOnly.empty() || FailOnly == Path))

@@ -9,6 +9,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/posix/FileIo.h"
 #include "tests/fakes/FakeClipboard.h"
+#include "tests/fakes/FakeFileWatch.h"
 #include "tests/fakes/FakeFiles.h"
 #include "tests/fakes/FakeHiveStore.h"
 #include "tests/fakes/FakeMapi.h"
@@ -70,6 +71,7 @@ struct TFakeServices {
     Platform::TLocale Locale;
     Platform::TPosixFiles DiskFiles;
     TFlakyFiles Files{DiskFiles};
+    TFakeFileWatch FileWatch;
     TFakeTrayIcon TrayIcon;
     TFakeSingleInstance Instance;
     TFakeSessionEnd SessionEnd;
@@ -99,6 +101,7 @@ struct TFakeServices {
         return TServices{.Dialogs = Dialogs,
                          .Locale = Locale,
                          .Files = Files,
+                         .FileWatch = FileWatch,
                          .TrayIcon = TrayIcon,
                          .Instance = Instance,
                          .SessionEnd = SessionEnd,

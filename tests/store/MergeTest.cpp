@@ -1,6 +1,7 @@
 // The three-way merge of a store file, jotling by jotling, on small stores that show each rule; and the
 // store meeting a file another program changed since it last read or wrote it.
 #include "store/StoreMerge.h"
+#include "tests/fakes/FakeFiles.h"
 #include "tests/store/StoreTestSupport.h"
 #include "text/LocaleText.h"
 
@@ -226,6 +227,78 @@ TEST_F(StoreMeetsAChangedFile, NoFalseDeletion) {
     ASSERT_EQ(Notes.size(), 2u);
     EXPECT_EQ(Notes[1].KeptOurs, "a merge with the store file would have deleted 19 of 20 jotlings");
     EXPECT_EQ(ReadBytes(Notes[1].CopyOfTheirs), "\r\n[N0]\r\nData=x\r\n");
+}
+
+// Another program writes the file after the look before a write and before the write's new file takes
+// its place: what it wrote is what the write displaced, and is merged in and written again. Each case
+// plays the change at that moment with the in-memory files.
+class StoreWriteMeetsAChange : public ::testing::Test {
+  protected:
+    StoreWriteMeetsAChange() {
+        Files.Files["s.ini"] = "\r\n[A]\r\nData=1\r\n\r\n[B]\r\nData=2\r\n";
+        Store = std::make_unique<TIniFile32>("s.ini", "", Files, StoreTest::Locale());
+        Store->OnMerge = [this](const TIniFile32::TMergeNote& N) { Notes.push_back(N); };
+    }
+    // The other program writes Text during the next Count writes.
+    void ChangeDuringWrites(int Count, const std::function<std::string(int Write)>& Text) {
+        Files.DuringExchange = [this, Count, Text, Write = 0](const std::string& Path) mutable {
+            ++Exchanges;
+            if (Write >= Count) return;
+            Files.Files[Path] = Text(++Write);
+            Files.Touch(Path);
+        };
+    }
+    const std::string& File() { return Files.Files["s.ini"]; }
+    TFakeFiles Files;
+    std::vector<TIniFile32::TMergeNote> Notes;
+    int Exchanges = 0;
+    std::unique_ptr<TIniFile32> Store;
+};
+
+TEST_F(StoreWriteMeetsAChange, ChangeDuringTheWriteIsMergedIn) {
+    Store->WriteString("M", "Data", "mine");
+    ChangeDuringWrites(1, [](int) { return "\r\n[A]\r\nData=theirs\r\n\r\n[B]\r\nData=2\r\n\r\n[C]\r\nData=3\r\n"; });
+    Store->SaveFile();
+    EXPECT_EQ(File(), "\r\n[A]\r\nData=theirs\r\n\r\n[B]\r\nData=2\r\n\r\n[C]\r\nData=3\r\n\r\n[M]\r\nData=mine\r\n");
+    EXPECT_EQ(Files.Replaces, 2);
+    ASSERT_EQ(Notes.size(), 1u);
+    EXPECT_TRUE(Notes[0].Merged);
+    // The file is what the store has seen: no look and no write merges it again.
+    EXPECT_FALSE(Store->TakeChangesFromFile());
+    Store->SaveFile();
+    EXPECT_EQ(Files.Replaces, 3);
+    EXPECT_EQ(Notes.size(), 1u);
+}
+
+// An erase that meets a change keeps the change and still erases, also when the other side's file
+// still holds the erased jotling unchanged.
+TEST_F(StoreWriteMeetsAChange, EraseMeetingAChangeKeepsIt) {
+    ChangeDuringWrites(1, [](int) { return "\r\n[A]\r\nData=1\r\n\r\n[B]\r\nData=2\r\n\r\n[C]\r\nData=3\r\n"; });
+    Store->EraseSection("B");
+    EXPECT_EQ(File(), "\r\n[A]\r\nData=1\r\n\r\n[C]\r\nData=3\r\n");
+    EXPECT_EQ(Store->IndexOfSection("B"), -1);
+    EXPECT_EQ(Store->ReadString("C", "Data", ""), "3");
+    EXPECT_FALSE(Store->TakeChangesFromFile());
+}
+
+// A file that changes again during every write does not hold the store in a loop: after three writes
+// the store's merge stays in the file, the other side's last version is kept aside, and the user is
+// told. Every version merged before is in the file.
+TEST_F(StoreWriteMeetsAChange, FileChangingEveryWriteEndsAfterThreeWithBothKept) {
+    ChangeDuringWrites(100, [](int Write) {
+        const std::string N = std::to_string(Write);
+        return "\r\n[A]\r\nData=1\r\n\r\n[B]\r\nData=2\r\n\r\n[C" + N + "]\r\nData=" + N + "\r\n";
+    });
+    Store->SaveFile();
+    EXPECT_EQ(Exchanges, 3);
+    for (const char* Merged : {"[C1]", "[C2]", "[A]", "[B]"})
+        EXPECT_NE(File().find(Merged), std::string::npos) << Merged;
+    EXPECT_EQ(File().find("[C3]"), std::string::npos);
+    ASSERT_EQ(Notes.size(), 3u);
+    EXPECT_EQ(Notes.back().KeptOurs, "the store file kept changing while it was written");
+    EXPECT_EQ(Notes.back().CopyOfTheirs, "data/merged/s.ini.theirs");
+    EXPECT_EQ(Files.Files["data/merged/s.ini.theirs"],
+              "\r\n[A]\r\nData=1\r\n\r\n[B]\r\nData=2\r\n\r\n[C3]\r\nData=3\r\n");
 }
 
 } // namespace

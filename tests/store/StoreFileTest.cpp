@@ -235,7 +235,7 @@ TEST(StoreFile, FullDiskLeavesThePreviousFileWhole) {
                                                                     errno = ENOSPC;
                                                                     return false;
                                                                 },
-                                                                {}});
+                                                                {}, {}});
         TIniFile32 Store(Path, "", HalfWriter, StoreTest::Locale());
         ExpectFailedEraseKeepsEverything(Store, Path, "Stream write error");
     }
@@ -288,7 +288,7 @@ TEST(StoreFile, ModeThatCannotBeKeptFailsTheSave) {
     Platform::TPosixFiles NoChmod(Platform::FileSysCalls{{}, [](int, unsigned) {
                                                              errno = EPERM;
                                                              return -1;
-                                                         }});
+                                                         }, {}});
     TIniFile32 Store(Path, "", NoChmod, StoreTest::Locale());
     ExpectFailedEraseKeepsEverything(Store, Path,
                                      "Cannot create file \"" + Path + "\". Operation not permitted");

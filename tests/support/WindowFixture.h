@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -63,6 +64,14 @@ struct TWindowFixture {
         QVERIFY(F.open(QIODevice::WriteOnly));
         F.write(Bytes);
     }
+    // Another program writes the store file, and the file watch reports it as the real one would.
+    void WriteElsewhere(const QByteArray& Bytes) {
+        Write(Bytes);
+        Services.FileWatch.Fire("zivevide.ini");
+    }
+    // Stops the window's look at the store file every few seconds: changes then arrive only when the
+    // file watch reports them, or when a write meets them.
+    void StopLooking() { Get<QTimer>("LookAtStore")->stop(); }
     // Makes the window and waits until it is on the screen.
     void Start() {
         Services.Files.DataFolder = Dir.filePath(QStringLiteral("data")).toStdString();

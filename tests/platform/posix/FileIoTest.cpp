@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +102,73 @@ TEST(FileIo, NewFilesNeverReplaceAnything) {
     EXPECT_EQ(static_cast<unsigned>(fs::status(Dir / "made.txt").permissions()), 0600u);
     EXPECT_EQ(std::distance(fs::directory_iterator(Dir), fs::directory_iterator()), 3);
     fs::remove_all(Dir);
+}
+
+// The new file takes the old one's place in one step, and the old one comes back to be looked at: by its
+// stamp alone when it is the one expected, with its bytes when another program wrote it meanwhile (here
+// while the new file is being written). On a file system that cannot exchange, the file in place is
+// looked at before the rename instead. Both ways keep the file's mode, write through a link, make a first
+// file with no displaced one, and leave no temporary file behind.
+TEST(FileIo, ExchangeHandsBackWhatItDisplaced) {
+    for (const bool CanExchange : {true, false}) {
+        SCOPED_TRACE(CanExchange ? "exchange" : "rename");
+        fs::path Dir = fs::temp_directory_path() / ("zvfileio-swap-" + std::to_string(::getpid()));
+        fs::create_directories(Dir / "real");
+        const std::string Real = (Dir / "real" / "s.ini").string(), Link = (Dir / "s.ini").string();
+        fs::create_symlink(Real, Link);
+        std::string OtherWrites; // what another program writes to the file during the next write
+        int Exchanges = 0;
+        TPosixFiles Files(FileSysCalls{
+            [&](int Fd, std::string_view Bytes) {
+                if (!OtherWrites.empty()) std::ofstream(Real, std::ios::binary | std::ios::trunc) << OtherWrites;
+                OtherWrites.clear();
+                return ::write(Fd, Bytes.data(), Bytes.size()) == static_cast<ssize_t>(Bytes.size());
+            },
+            {},
+            [&](const std::string& From, const std::string& To) {
+                ++Exchanges;
+                if (CanExchange) {
+                    const int Swapped = ::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_EXCHANGE);
+                    EXPECT_EQ(Swapped, 0) << "this file system exchanges";
+                    return Swapped;
+                }
+                errno = EINVAL;
+                return -1;
+            }});
+
+        Displaced First;
+        ASSERT_EQ(Files.ExchangeFile(Link, OnePiece("one"), Files.StampOf(Link), First).Result,
+                  ReplaceResult::Outcome::Replaced);
+        EXPECT_FALSE(First.Found);
+        EXPECT_EQ(First.Written, Files.StampOf(Link));
+        EXPECT_EQ(static_cast<unsigned>(fs::status(Real).permissions()), 0600u);
+        EXPECT_EQ(Exchanges, 0);
+
+        fs::permissions(Real, static_cast<fs::perms>(0640));
+        Displaced Unchanged;
+        ASSERT_EQ(Files.ExchangeFile(Link, OnePiece("two"), Files.StampOf(Link), Unchanged).Result,
+                  ReplaceResult::Outcome::Replaced);
+        EXPECT_TRUE(Unchanged.Found);
+        EXPECT_TRUE(Unchanged.AsExpected);
+        EXPECT_EQ(Slurp(Real), "two");
+
+        const FileStamp Before = Files.StampOf(Link);
+        OtherWrites = "theirs";
+        Displaced Changed;
+        ASSERT_EQ(Files.ExchangeFile(Link, OnePiece("mine"), Before, Changed).Result,
+                  ReplaceResult::Outcome::Replaced);
+        EXPECT_TRUE(Changed.Found);
+        EXPECT_FALSE(Changed.AsExpected);
+        ASSERT_EQ(Changed.ReadError, 0);
+        EXPECT_EQ(std::string(Changed.Bytes.Data.get(), Changed.Bytes.Size), "theirs");
+        EXPECT_EQ(Slurp(Real), "mine");
+        EXPECT_EQ(Changed.Written, Files.StampOf(Link));
+        EXPECT_EQ(static_cast<unsigned>(fs::status(Real).permissions()), 0640u);
+        EXPECT_TRUE(fs::is_symlink(Link));
+        EXPECT_EQ(Exchanges, 2);
+        EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "real"), fs::directory_iterator()), 1);
+        fs::remove_all(Dir);
+    }
 }
 
 // What killed writes left behind, and folders of files handed out, go when they are old enough; younger
