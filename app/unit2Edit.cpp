@@ -206,7 +206,21 @@ void TForm1::Button4Click() {
     if (m_dialogs.MessageBox(this, QStringLiteral("Are you sure you want to delete?"),
                              QStringLiteral("Delete a Jotling"), TMsgButtons::YesNo) != IDYES)
         return;
-    m_store->EraseSection(FromQ(m_ui->Edit1->text()));
+    const std::string Title = FromQ(m_ui->Edit1->text());
+    // A version made elsewhere since the user opened the jotling (or arriving with this write) is kept,
+    // and shown: of a deletion here and a change elsewhere, the change wins.
+    const bool ChangedSinceOpened = !m_openedTitle.empty() &&
+                                    m_services.Locale.SameTextIgnoreCase(Title, m_openedTitle) &&
+                                    SectionContent(m_openedTitle) != m_openedContent;
+    if ((ChangedSinceOpened || !m_store->EraseSection(Title)) && m_store->IndexOfSection(Title) >= 0) {
+        RefreshGroups();
+        SetFieldText(m_ui->Edit1, ToQ(Title));
+        ShowJotling(Title);
+        m_ui->Label1->setText(
+            QStringLiteral("Not deleted: this jotling was changed elsewhere since it was opened; its new version is shown"));
+        m_ui->Label1->adjustSize();
+        return;
+    }
     Button5Click();
     RefreshGroups();
 }

@@ -451,10 +451,18 @@ void TIniFile32::WriteString(std::string_view Section, std::string_view Key, std
     }
 }
 
-void TIniFile32::EraseSection(std::string_view Section) {
+bool TIniFile32::EraseSection(std::string_view Section) {
+    auto Lines = [this, Section] {
+        std::string Text;
+        if (const std::size_t Pos = FindHeader(Section); Pos != npos)
+            for (std::size_t I = Pos, End = SectionEnd(Pos); I < End; ++I)
+                Text.append(Line(I)).append("\n");
+        return Text;
+    };
+    const std::string Before = Lines();
     MergeChangesFromFile();
     std::size_t Pos = FindHeader(Section);
-    if (Pos == npos) return;
+    if (Pos == npos || Lines() != Before) return false;
     std::size_t End = SectionEnd(Pos);
     // Write first: when the write fails the lines stay as they were, so the section is not silently
     // lost at the next write that succeeds.
@@ -469,6 +477,7 @@ void TIniFile32::EraseSection(std::string_view Section) {
     RemoveLines(Pos, End);
     SettleWrite(Written, std::move(Seen));
     if (OnChange) OnChange(this);
+    return true;
 }
 
 bool TIniFile32::RemoveSection(std::string_view Section) {

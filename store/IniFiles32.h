@@ -176,7 +176,9 @@ class TIniFile32 {
     int IndexOfSection(std::string_view Section) const;
     std::string ReadString(std::string_view Section, std::string_view Key, std::string_view Default) const;
     void WriteString(std::string_view Section, std::string_view Key, std::string_view Value);
-    void EraseSection(std::string_view Section);
+    /// Removes the section and writes the file; false (nothing removed) when the file, merged in first,
+    /// changed the section: of a deletion here and a change elsewhere, the change is kept.
+    bool EraseSection(std::string_view Section);
     void ReadSections(TLineList* Strings) const;
     void ReadKeyValues(std::string_view Key, TLineList* Strings) const;
     /// What ReadKeyValues lists, with each value once (where it first appears): the group list needs

@@ -112,6 +112,45 @@ class TestEdit : public TWindowTestOf<TWindowFixture> {
         QTRY_COMPARE(F.Items("ListBox1"), (QStringList{"Atlas", "Books", "Shopping list", "Zoo"}));
     }
 
+    // Of a deletion here and a change elsewhere, the change wins: Delete keeps a jotling another program
+    // changed since the user opened it, whether the change was taken in while the user edited it (the
+    // editor kept the user's edits) or is met by the delete's own write, and shows its new version.
+    void deleteOfAJotlingChangedElsewhereKeepsIt_data() {
+        QTest::addColumn<bool>("TakenWhileEditing");
+        QTest::newRow("taken in while the user edited") << true;
+        QTest::newRow("met by the delete's write") << false;
+    }
+    void deleteOfAJotlingChangedElsewhereKeepsIt() {
+        QFETCH(bool, TakenWhileEditing);
+        TWindowFixture& F = Fresh(ThreeInTwo);
+        F.Start();
+        F.StopLooking();
+        F.ClickItem("ListBox2", QStringLiteral("Home"));
+        F.ClickItem("ListBox1", QStringLiteral("Books"));
+        const QByteArray Changed = ThreeInTwo + Jotling("Atlas", "maps", "Home");
+        const QByteArray BooksChanged = QByteArray(Changed).replace("Data=Dune\r\n", "Data=Dune,Emma\r\n");
+        if (TakenWhileEditing) {
+            F.Editor()->moveCursor(QTextCursor::End);
+            F.Type("Memo1", QStringLiteral("mine"));
+            F.WriteElsewhere(BooksChanged);
+            QTRY_COMPARE(F.Items("ListBox1"), (QStringList{"Atlas", "Books", "Shopping list"}));
+            QCOMPARE(F.Memo(), QStringLiteral("Dune\nmine"));
+        } else {
+            F.Write(BooksChanged);
+        }
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Delete a Jotling"), SureDelete, TMsgButtons::YesNo, IDYES);
+        F.Click("Button4");
+        QCOMPARE(F.StoreBytes(), BooksChanged);
+        QCOMPARE(F.Memo(), QStringLiteral("Dune\nEmma\n"));
+        QVERIFY2(F.Status().startsWith(QStringLiteral("Not deleted")), qPrintable(F.Status()));
+        QVERIFY(F.Items("ListBox1").contains(QStringLiteral("Books")));
+        // Deleted again, now that the window shows that version, it goes.
+        F.Dialogs.ExpectMessageBox(QStringLiteral("Delete a Jotling"), SureDelete, TMsgButtons::YesNo, IDYES);
+        F.Click("Button4");
+        QVERIFY(!F.StoreBytes().contains("[Books]"));
+        QVERIFY(F.StoreBytes().contains("[Atlas]"));
+    }
+
     void save_data() {
         QTest::addColumn<QString>("Title");
         QTest::addColumn<QString>("Group");

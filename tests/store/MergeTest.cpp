@@ -159,6 +159,19 @@ TEST_F(StoreMeetsAChangedFile, SaveAndEraseMergeFirst) {
     EXPECT_EQ(Notes.size(), 2u);
 }
 
+// Of a deletion here and a change elsewhere, the change wins: an erase that finds its jotling changed in
+// the file removes nothing; the other jotlings still go.
+TEST_F(StoreMeetsAChangedFile, EraseOfAJotlingChangedElsewhereKeepsTheChange) {
+    auto S = Open("\r\n[A]\r\nData=1\r\n\r\n[B]\r\nData=2\r\n");
+    Replace("\r\n[A]\r\nData=changed there\r\n\r\n[B]\r\nData=2\r\n");
+    EXPECT_FALSE(S->EraseSection("a"));
+    EXPECT_EQ(S->ReadString("A", "Data", ""), "changed there");
+    EXPECT_EQ(ReadBytes(Dir.File("s.ini")), "\r\n[A]\r\nData=changed there\r\n\r\n[B]\r\nData=2\r\n");
+    EXPECT_TRUE(S->EraseSection("B"));
+    EXPECT_EQ(ReadBytes(Dir.File("s.ini")), "\r\n[A]\r\nData=changed there\r\n\r\n");
+    EXPECT_FALSE(S->EraseSection("missing"));
+}
+
 // Changes that arrive between writes are merged into the lines without a write; the file is then what
 // the store has seen, so the next write merges nothing again and keeps the store's own unsaved lines.
 TEST_F(StoreMeetsAChangedFile, ChangesTakenAsTheyArrive) {
