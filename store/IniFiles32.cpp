@@ -151,6 +151,7 @@ void TIniFile32::AddLine(const char* Data, std::size_t Size) {
 
 void TIniFile32::ClearLinesAndIndex() {
     m_d->Refs.clear();
+    m_d->KeptText.reset();
     m_d->Written.clear();
     m_d->Headers.clear();
     m_d->Candidates.clear();

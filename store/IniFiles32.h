@@ -190,6 +190,7 @@ class TIniFile32 {
     struct THeader;
     struct TCandidate;
     struct TSplit;
+    struct TTheirs;
 
     std::string_view Line(std::size_t I) const;
     // Position of the first line equal to "[" + Section + "]" under the lookup comparison, or npos.
@@ -230,8 +231,9 @@ class TIniFile32 {
     void RebuildIndex();
     // Indexes line I, the last one so far.
     void IndexLastLine(std::size_t I);
-    // Makes the key hashes of the candidates taken while the file was read.
-    void MakeDeferredKeys();
+    // Makes the key hashes of the candidates taken while the file was read, or since a merge's lines were
+    // taken (Merged: those it knew are not made again).
+    void MakeDeferredKeys(const StoreMerge::TResult* Merged = nullptr);
     void RebuildFirstByKey(bool Resolve = false);
     void IndexLine(std::size_t Pos);
     void UnindexLine(std::size_t Pos);
@@ -255,9 +257,10 @@ class TIniFile32 {
     void MergeChangesFromFile();
     // Both: merges the file's changes into the lines before a write (ForWrite) or as they arrive.
     bool MergeFile(bool ForWrite);
-    // The merge of the lines (ours) with Theirs over Base, and the lines replaced by a merge's.
-    StoreMerge::TResult MergeWith(const StoreMerge::TBase& Base, const std::vector<std::string_view>& Theirs);
-    void LoadMerged(const StoreMerge::TResult& Merged);
+    // The merge of the lines (ours) with Theirs over Base, and the lines replaced by a merge's, which
+    // takes Theirs' text.
+    StoreMerge::TResult MergeWith(const StoreMerge::TBase& Base, const TTheirs& Theirs);
+    void LoadMerged(StoreMerge::TResult& Merged, TTheirs& Theirs);
 
     std::string m_fileName;
     std::string m_password;

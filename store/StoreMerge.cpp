@@ -2,129 +2,175 @@
 
 #include "store/IniFiles32Data.h"
 
-#include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
 namespace StoreMerge {
 namespace {
 
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+// The blank line a write puts before a header it appends.
+constexpr std::string_view kBlank = "";
+
 // A jotling in a list of lines: its header, the end of its content (the blank lines before the next
-// header left out) and of its lines; its title, the hash of its content, and its identity.
+// header left out) and of its lines; its title, the hash of its content, the key hash of its title, and
+// its identity.
 struct TSpan {
     std::size_t Header, ContentEnd, End;
     std::string_view Title;
     std::uint64_t Content;
+    std::uint64_t Key = 0;
     std::uint64_t Id = 0;
 };
 
 struct TSpans {
     std::size_t PreambleEnd = 0;
-    std::vector<TSpan> List;
+    Platform::BigVector<TSpan> List;
 };
 
-TSpans SpansOf(const TLines& L) {
+// The jotlings of L, in one pass over its lines.
+TSpans SpansOf(TLines L) {
     TSpans S;
-    S.PreambleEnd = L.Count;
-    for (std::size_t I = 0; I < L.Count; ++I) {
-        if (!TIniFile32::IsSectionHeader(L.At(I))) continue;
-        if (S.List.empty()) S.PreambleEnd = I;
-        else S.List.back().End = I;
-        S.List.push_back({I, 0, L.Count, StoreLines::ListedName(L.At(I)), 0});
+    S.PreambleEnd = L.size();
+    // The hash of the lines of the jotling so far, and up to its last line that is not blank.
+    std::uint64_t Running = 0, Content = 0;
+    auto Close = [&S, &Content](std::size_t End) {
+        if (S.List.empty()) return;
+        S.List.back().End = End;
+        S.List.back().Content = Content;
+    };
+    for (std::size_t I = 0; I < L.size(); ++I) {
+        const std::string_view Line = L[I];
+        if (TIniFile32::IsSectionHeader(Line)) {
+            if (S.List.empty()) S.PreambleEnd = I;
+            Close(I);
+            S.List.push_back({I, I + 1, L.size(), StoreLines::ListedName(Line), 0});
+            Running = Content = HashBytes({});
+            continue;
+        }
+        if (S.List.empty()) continue;
+        Running = HashBytes("\n", HashBytes(Line, Running));
+        if (!StoreLines::Trim(Line).empty()) {
+            Content = Running;
+            S.List.back().ContentEnd = I + 1;
+        }
     }
-    for (TSpan& Span : S.List) {
-        Span.ContentEnd = Span.End;
-        while (Span.ContentEnd > Span.Header + 1 && StoreLines::Trim(L.At(Span.ContentEnd - 1)).empty())
-            --Span.ContentEnd;
-        std::uint64_t Hash = HashBytes({});
-        for (std::size_t I = Span.Header + 1; I < Span.ContentEnd; ++I)
-            Hash = HashBytes("\n", HashBytes(L.At(I), Hash));
-        Span.Content = Hash;
-    }
+    Close(L.size());
     return S;
 }
 
-using TSorted = std::vector<std::pair<std::uint64_t, std::size_t>>;
+// Indices by a 64-bit hash, for the lookups that do not come in list order: open addressing, each
+// index in the first free slot after its hash's, so that of several with one hash the first entered is
+// met first.
+class TIndexTable {
+  public:
+    explicit TIndexTable(std::size_t Count) {
+        std::size_t Size = 16;
+        while (Size < 2 * Count)
+            Size *= 2;
+        m_slots.assign(Size, 0);
+        m_shift = 64 - static_cast<unsigned>(std::countr_zero(Size));
+    }
+    void Add(std::uint64_t Hash, std::size_t Index) {
+        std::size_t S = SlotOf(Hash);
+        while (m_slots[S])
+            S = (S + 1) & (m_slots.size() - 1);
+        m_slots[S] = Index + 1;
+    }
+    // The first index entered with Hash for which Is(Index) holds, or npos.
+    template <class F> std::size_t Find(std::uint64_t Hash, F&& Is) const {
+        for (std::size_t S = SlotOf(Hash); m_slots[S]; S = (S + 1) & (m_slots.size() - 1))
+            if (Is(m_slots[S] - 1)) return m_slots[S] - 1;
+        return npos;
+    }
 
-// Turns the keys of S (in Id) into identities: the key, told apart by which occurrence of that key it is
-// (titles met twice are few; only they are counted). Gives the identities sorted, each with its index.
-TSorted Identify(TSpans& S) {
-    TSorted Sorted(S.List.size());
-    for (std::size_t I = 0; I < S.List.size(); ++I)
-        Sorted[I] = {S.List[I].Id, I};
-    std::sort(Sorted.begin(), Sorted.end());
-    bool Twice = false;
-    // Sorted by key, then by place: in a run of one key, the N-th is the N-th occurrence.
-    for (std::size_t First = 0, I = 1; I < Sorted.size(); ++I) {
-        if (Sorted[I].first != Sorted[First].first) {
-            First = I;
+  private:
+    // The hashes given are keys' and titles' hashes, some close together: spread before the top bits
+    // are taken.
+    std::size_t SlotOf(std::uint64_t Hash) const {
+        return static_cast<std::size_t>((Hash * 0x9E3779B97F4A7C15ull) >> m_shift);
+    }
+    Platform::BigVector<std::size_t> m_slots;
+    unsigned m_shift;
+};
+
+// Turns the keys of S into identities: the key, told apart by which occurrence of that key it is (the
+// N-th after the first is marked with N; titles met twice are few).
+void Identify(TSpans& S) {
+    TIndexTable Firsts(S.List.size());
+    std::vector<std::uint32_t> Later; // by first occurrence: how many came after it so far
+    for (std::size_t I = 0; I < S.List.size(); ++I) {
+        TSpan& Span = S.List[I];
+        const std::uint64_t Key = Span.Key;
+        const std::size_t First = Firsts.Find(Key, [&S, Key](std::size_t J) { return S.List[J].Key == Key; });
+        if (First == npos) {
+            Firsts.Add(Key, I);
+            Span.Id = Key;
             continue;
         }
-        S.List[Sorted[I].second].Id ^= (I - First) * 0x9E3779B97F4A7C15ull;
-        Twice = true;
+        if (Later.empty()) Later.resize(S.List.size());
+        Span.Id = Key ^ ++Later[First] * 0x9E3779B97F4A7C15ull;
     }
-    if (Twice) {
-        for (auto& [Id, Index] : Sorted)
-            Id = S.List[Index].Id;
-        std::sort(Sorted.begin(), Sorted.end());
-    }
-    return Sorted;
 }
 
 // Finds jotlings by identity: most lookups come in the order of the list (the other side changed a few
-// jotlings), so the one after the last found is tried first; the rest are searched in the sorted ones.
+// jotlings), so the one after the last found is tried first; the rest are looked up in a table made at
+// the first of them.
 class TFinder {
   public:
-    TFinder(const TSpans& S, TSorted Sorted) : m_spans(S.List), m_sorted(std::move(Sorted)) {}
+    explicit TFinder(const TSpans& S) : m_spans(S.List) {}
     // The index of the jotling with Id, or npos.
     std::size_t Find(std::uint64_t Id) {
         if (m_next < m_spans.size() && m_spans[m_next].Id == Id) return m_next++;
-        const auto It = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::pair<std::uint64_t, std::size_t>{Id, 0});
-        if (It == m_sorted.end() || It->first != Id) return npos;
-        m_next = It->second + 1;
-        return It->second;
+        if (!m_byId) {
+            m_byId.emplace(m_spans.size());
+            for (std::size_t I = 0; I < m_spans.size(); ++I)
+                m_byId->Add(m_spans[I].Id, I);
+        }
+        const std::size_t At = m_byId->Find(Id, [this, Id](std::size_t J) { return m_spans[J].Id == Id; });
+        if (At != npos) m_next = At + 1;
+        return At;
     }
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
   private:
-    const std::vector<TSpan>& m_spans;
-    TSorted m_sorted;
+    const Platform::BigVector<TSpan>& m_spans;
+    std::optional<TIndexTable> m_byId;
     std::size_t m_next = 0;
 };
 
-// Puts the key of every title of the three sides in its Id: those of ours the index knows; theirs' and
+// Puts the key of every title of the three sides in its Key: those of ours the index knows; theirs' and
 // the base's from ours' where the bytes are the same (mostly the title at the same place); the rest made
 // at once, a few after a few changes elsewhere.
 void AssignKeys(TSpans& O, TSpans& T, TSpans& B, const TKeyHashes& KeyHashes, const TKnownKey& KnownKey) {
-    std::vector<std::string_view> Missing;
-    std::unordered_map<std::string_view, std::size_t> ByTitle; // ours with a known key, by title
     std::vector<bool> Known(O.List.size());
-    for (std::size_t I = 0; I < O.List.size(); ++I) {
-        std::uint64_t Key = 0;
-        Known[I] = KnownKey && KnownKey(O.List[I].Header, Key);
-        O.List[I].Id = Key;
-    }
-    bool ByTitleMade = false;
-    auto KeysFromOurs = [&O, &Known, &ByTitle, &ByTitleMade](TSpans& Side, std::vector<std::size_t>& Unknown) {
+    for (std::size_t I = 0; I < O.List.size(); ++I)
+        Known[I] = KnownKey && KnownKey(O.List[I].Header, O.List[I].Key);
+    std::optional<TIndexTable> ByTitle; // ours with a known key, by the hash of the title's bytes
+    auto KeysFromOurs = [&O, &Known, &ByTitle](TSpans& Side, std::vector<std::size_t>& Unknown) {
         std::size_t Next = 0;
         for (std::size_t I = 0; I < Side.List.size(); ++I) {
             TSpan& Span = Side.List[I];
             if (Next < O.List.size() && Known[Next] && O.List[Next].Title == Span.Title) {
-                Span.Id = O.List[Next++].Id;
+                Span.Key = O.List[Next++].Key;
                 continue;
             }
-            if (!std::exchange(ByTitleMade, true))
+            if (!ByTitle) {
+                ByTitle.emplace(O.List.size());
                 for (std::size_t J = 0; J < O.List.size(); ++J)
-                    if (Known[J]) ByTitle.emplace(O.List[J].Title, J);
+                    if (Known[J]) ByTitle->Add(HashBytes(O.List[J].Title), J);
+            }
             // Found out of place, the lookups go on in order after it.
-            const auto It = ByTitle.find(Span.Title);
-            if (It == ByTitle.end()) {
+            const std::size_t At = ByTitle->Find(HashBytes(Span.Title),
+                                                 [&O, &Span](std::size_t J) { return O.List[J].Title == Span.Title; });
+            if (At == npos) {
                 Unknown.push_back(I);
                 continue;
             }
-            Span.Id = O.List[It->second].Id;
-            Next = It->second + 1;
+            Span.Key = O.List[At].Key;
+            Next = At + 1;
         }
     };
     std::vector<std::size_t> UnknownOurs, UnknownTheirs, UnknownBase;
@@ -132,10 +178,12 @@ void AssignKeys(TSpans& O, TSpans& T, TSpans& B, const TKeyHashes& KeyHashes, co
         if (!Known[I]) UnknownOurs.push_back(I);
     KeysFromOurs(T, UnknownTheirs);
     KeysFromOurs(B, UnknownBase);
+    std::vector<std::string_view> Missing;
     std::unordered_map<std::string_view, std::uint64_t> Made;
     for (const auto& [Side, Unknown] : {std::pair{&O, &UnknownOurs}, {&T, &UnknownTheirs}, {&B, &UnknownBase}})
         for (std::size_t I : *Unknown)
             if (Made.emplace(Side->List[I].Title, 0).second) Missing.push_back(Side->List[I].Title);
+    if (Missing.empty()) return;
     std::vector<std::string> Headers(Missing.size());
     for (std::size_t I = 0; I < Missing.size(); ++I)
         Headers[I] = "[" + std::string(Missing[I]) + "]";
@@ -144,7 +192,7 @@ void AssignKeys(TSpans& O, TSpans& T, TSpans& B, const TKeyHashes& KeyHashes, co
         [&Made, &Missing](std::size_t I, std::size_t Hash) { Made[Missing[I]] = Hash; });
     for (const auto& [Side, Unknown] : {std::pair{&O, &UnknownOurs}, {&T, &UnknownTheirs}, {&B, &UnknownBase}})
         for (std::size_t I : *Unknown)
-            Side->List[I].Id = Made[Side->List[I].Title];
+            Side->List[I].Key = Made[Side->List[I].Title];
 }
 
 } // namespace
@@ -167,7 +215,7 @@ std::uint64_t HashBytes(std::string_view Bytes, std::uint64_t Seed) {
     return Hash;
 }
 
-TBase BaseOf(const TLines& Lines) {
+TBase BaseOf(TLines Lines) {
     const TSpans S = SpansOf(Lines);
     TBase Base;
     Base.reserve(S.List.size());
@@ -182,28 +230,39 @@ std::string ConflictTitle(std::string_view Title, std::uint64_t Content) {
     return std::string(Title) + " (conflict " + Hex + ")";
 }
 
-TResult Merge(const TBase& Base, const TLines& Ours, const TLines& Theirs, const TKeyHashes& KeyHashes,
-              const TKnownKey& KnownKey) {
+TResult Merge(const TBase& Base, TLines Ours, TLines Theirs, const TKeyHashes& KeyHashes, const TKnownKey& KnownKey) {
     TSpans O = SpansOf(Ours), T = SpansOf(Theirs), B;
     B.List.reserve(Base.size());
     for (const TBaseJotling& J : Base)
         B.List.push_back({0, 0, 0, J.Title, J.Content});
     AssignKeys(O, T, B, KeyHashes, KnownKey);
+    Identify(O);
     Identify(T);
-    TFinder InOurs(O, Identify(O)), InBase(B, Identify(B));
+    Identify(B);
+    TFinder InOurs(O), InBase(B);
 
     TResult R;
     R.OursCount = static_cast<int>(O.List.size());
-    std::vector<std::string_view>& Out = R.Lines;
-    Out.reserve(Theirs.Count + Ours.Count / 8 + 16);
-    auto Copy = [&Out](const TLines& L, std::size_t From, std::size_t To) {
-        for (std::size_t I = From; I < To; ++I)
-            Out.push_back(L.At(I));
+    auto& Out = R.Lines;
+    Out.reserve(Theirs.size() + Ours.size() / 8 + 16);
+    R.Keys.reserve(T.List.size() + O.List.size() / 8 + 16);
+    auto Copy = [&Out](TLines L, std::size_t From, std::size_t To) {
+        Out.insert(Out.end(), L.begin() + static_cast<std::ptrdiff_t>(From), L.begin() + static_cast<std::ptrdiff_t>(To));
+    };
+    auto Header = [&Out, &R](TLines L, const TSpan& S) {
+        R.Keys.emplace_back(Out.size(), S.Key);
+        Out.push_back(L[S.Header]);
+    };
+    // A jotling with its lines up to To.
+    auto Jotling = [&Copy, &Header](TLines L, const TSpan& S, std::size_t To) {
+        Header(L, S);
+        Copy(L, S.Header + 1, To);
     };
     // A jotling of ours, or a conflict copy of theirs, as a write of ours appends it.
-    auto Append = [&Out, &Copy, &R](const TLines& L, const TSpan& S, const std::string* Title) {
-        Out.emplace_back();
-        Out.push_back(Title ? std::string_view(R.Made.emplace_back("[" + *Title + "]")) : L.At(S.Header));
+    auto Append = [&Out, &Copy, &Jotling, &R](TLines L, const TSpan& S, const std::string* Title) {
+        Out.push_back(kBlank);
+        if (!Title) return Jotling(L, S, S.ContentEnd);
+        Out.push_back(R.Made.emplace_back("[" + *Title + "]"));
         Copy(L, S.Header + 1, S.ContentEnd);
     };
 
@@ -212,23 +271,23 @@ TResult Merge(const TBase& Base, const TLines& Ours, const TLines& Theirs, const
     std::vector<const TSpan*> Conflicting;
     for (const TSpan& Their : T.List) {
         const std::size_t BaseAt = InBase.Find(Their.Id);
-        const bool Based = BaseAt != TFinder::npos;
+        const bool Based = BaseAt != npos;
         const std::uint64_t BaseContent = Based ? B.List[BaseAt].Content : 0;
         const std::size_t Mine = InOurs.Find(Their.Id);
-        if (Mine == TFinder::npos) {
+        if (Mine == npos) {
             // Deleted here and unchanged there: it goes. Changed there, or new there: it stays.
-            if (!Based || BaseContent != Their.Content) Copy(Theirs, Their.Header, Their.End);
+            if (!Based || BaseContent != Their.Content) Jotling(Theirs, Their, Their.End);
             continue;
         }
         OursTaken[Mine] = true;
         const TSpan& Our = O.List[Mine];
         const bool OursUnchanged = Based && BaseContent == Our.Content;
         if (Our.Content == Their.Content || OursUnchanged) {
-            Copy(Theirs, Their.Header, Their.End);
+            Jotling(Theirs, Their, Their.End);
             continue;
         }
         // Ours, in their place, with their blank lines after it.
-        Copy(Ours, Our.Header, Our.ContentEnd);
+        Jotling(Ours, Our, Our.ContentEnd);
         Copy(Theirs, Their.ContentEnd, Their.End);
         const bool TheirsUnchanged = Based && BaseContent == Their.Content;
         if (!TheirsUnchanged) Conflicting.push_back(&Their);
@@ -238,7 +297,7 @@ TResult Merge(const TBase& Base, const TLines& Ours, const TLines& Theirs, const
         const TSpan& Our = O.List[I];
         const std::size_t BaseAt = InBase.Find(Our.Id);
         // Deleted there and unchanged here: it goes.
-        if (BaseAt != TFinder::npos && B.List[BaseAt].Content == Our.Content) {
+        if (BaseAt != npos && B.List[BaseAt].Content == Our.Content) {
             ++R.DeletedOfOurs;
             continue;
         }

@@ -5,13 +5,16 @@
 // next header.
 #pragma once
 
+#include "store/BigBlocks.h"
 #include "store/IniFiles32.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace StoreMerge {
@@ -26,27 +29,28 @@ using TBase = std::vector<TBaseJotling>;
 /// The hash of a text's bytes, the same on every machine.
 std::uint64_t HashBytes(std::string_view Bytes, std::uint64_t Seed = 14695981039346656037ull);
 
-/// Any list of lines, read through this view.
-struct TLines {
-    std::size_t Count;
-    std::function<std::string_view(std::size_t)> At;
-};
+/// A list of lines side by side (the store's own lines are kept so).
+using TLines = std::span<const std::string_view>;
 
 /// The base of Lines: each jotling's title and content hash, in file order.
-TBase BaseOf(const TLines& Lines);
+TBase BaseOf(TLines Lines);
 
 /// Key hashes of texts under the store's comparison, many at once: Hash(Count, Text, Hashed). A title's
 /// key is that of its exact header, "[" + title + "]".
 using TKeyHashes = std::function<void(std::size_t Count, const std::function<std::string_view(std::size_t)>& Text,
                                       const std::function<void(std::size_t, std::size_t)>& Hashed)>;
 /// The key hash of the header at line Line of ours when it is known already (the store's index holds
-/// them); false when it must be made.
+/// them); false when it must be made. Asked for ours' headers in line order.
 using TKnownKey = std::function<bool(std::size_t Line, std::uint64_t& Key)>;
 
 struct TResult {
     /// Views into the lines of ours and theirs, and into Made.
-    std::vector<std::string_view> Lines;
+    Platform::BigVector<std::string_view> Lines;
     std::deque<std::string> Made;
+    /// The key hash of the title of every jotling header in Lines whose title the merge knew (all but
+    /// the conflict copies' headers), with the header's place in Lines, in line order: a store that
+    /// takes the lines need not make them again.
+    Platform::BigVector<std::pair<std::size_t, std::uint64_t>> Keys;
     /// Jotlings kept twice, theirs under a conflict title.
     int Conflicts = 0;
     /// Jotlings of ours the merge leaves out (deleted on their side), and how many ours held.
@@ -60,7 +64,7 @@ struct TResult {
 /// one side and changed on the other keeps the changed one. The lines come in theirs' order, ours'
 /// additions at the end as a write of ours appends them; the lines before the first header are theirs'.
 /// Keys are made only for titles whose exact bytes no header of ours with a known key has.
-TResult Merge(const TBase& Base, const TLines& Ours, const TLines& Theirs, const TKeyHashes& KeyHashes,
+TResult Merge(const TBase& Base, TLines Ours, TLines Theirs, const TKeyHashes& KeyHashes,
               const TKnownKey& KnownKey = {});
 
 /// The title a conflict jotling of Title whose content hashes to Content gets.

@@ -23,8 +23,8 @@ TLineList Split(const std::string& Text) {
     return Lines;
 }
 
-StoreMerge::TLines View(const TLineList& Lines) {
-    return {Lines.size(), [&Lines](std::size_t I) { return std::string_view(Lines[I]); }};
+std::vector<std::string_view> View(const TLineList& Lines) {
+    return {Lines.begin(), Lines.end()};
 }
 
 // A merge's lines, one per line, and its counts.
