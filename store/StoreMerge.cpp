@@ -16,14 +16,16 @@ constexpr std::size_t npos = static_cast<std::size_t>(-1);
 constexpr std::string_view kBlank = "";
 
 // A jotling in a list of lines: its header, the end of its content (the blank lines before the next
-// header left out) and of its lines; its title, the hash of its content, the key hash of its title, and
-// its identity.
+// header left out) and of its lines; its title, the key hash of its title, its identity, and the hash of
+// its content once it was needed (Hashed): most jotlings are the same on both sides, and comparing
+// their lines is cheaper than hashing them.
 struct TSpan {
     std::size_t Header, ContentEnd, End;
     std::string_view Title;
-    std::uint64_t Content;
     std::uint64_t Key = 0;
     std::uint64_t Id = 0;
+    std::uint64_t Content = 0;
+    bool Hashed = false;
 };
 
 struct TSpans {
@@ -35,31 +37,39 @@ struct TSpans {
 TSpans SpansOf(TLines L) {
     TSpans S;
     S.PreambleEnd = L.size();
-    // The hash of the lines of the jotling so far, and up to its last line that is not blank.
-    std::uint64_t Running = 0, Content = 0;
-    auto Close = [&S, &Content](std::size_t End) {
-        if (S.List.empty()) return;
-        S.List.back().End = End;
-        S.List.back().Content = Content;
-    };
     for (std::size_t I = 0; I < L.size(); ++I) {
         const std::string_view Line = L[I];
         if (TIniFile32::IsSectionHeader(Line)) {
             if (S.List.empty()) S.PreambleEnd = I;
-            Close(I);
-            S.List.push_back({I, I + 1, L.size(), StoreLines::ListedName(Line), 0});
-            Running = Content = HashBytes({});
-            continue;
-        }
-        if (S.List.empty()) continue;
-        Running = HashBytes("\n", HashBytes(Line, Running));
-        if (!StoreLines::Trim(Line).empty()) {
-            Content = Running;
+            else S.List.back().End = I;
+            S.List.push_back({I, I + 1, L.size(), StoreLines::ListedName(Line)});
+        } else if (!S.List.empty() && !StoreLines::Trim(Line).empty()) {
             S.List.back().ContentEnd = I + 1;
         }
     }
-    Close(L.size());
     return S;
+}
+
+// The hash of a jotling's content: each line followed by a line feed.
+std::uint64_t ContentOf(TLines L, TSpan& S) {
+    if (S.Hashed) return S.Content;
+    TByteHash Hash;
+    for (std::size_t I = S.Header + 1; I < S.ContentEnd; ++I) {
+        Hash.Add(L[I]);
+        Hash.Add("\n");
+    }
+    S.Content = Hash.Value();
+    S.Hashed = true;
+    return S.Content;
+}
+
+bool SameContent(TLines LA, const TSpan& A, TLines LB, const TSpan& B) {
+    const std::size_t Count = A.ContentEnd - A.Header;
+    if (Count != B.ContentEnd - B.Header) return false;
+    if (A.Hashed && B.Hashed && A.Content != B.Content) return false;
+    for (std::size_t I = 1; I < Count; ++I)
+        if (LA[A.Header + I] != LB[B.Header + I]) return false;
+    return true;
 }
 
 // Indices by a 64-bit hash, for the lookups that do not come in list order: open addressing, each
@@ -197,30 +207,59 @@ void AssignKeys(TSpans& O, TSpans& T, TSpans& B, const TKeyHashes& KeyHashes, co
 
 } // namespace
 
-std::uint64_t HashBytes(std::string_view Bytes, std::uint64_t Seed) {
-    // Eight bytes at a time (read as little-endian words, the same on every machine), then the rest.
-    std::uint64_t Hash = Seed;
+namespace {
+
+std::uint64_t MixWord(std::uint64_t Hash, std::uint64_t Word) {
+    Hash = (Hash ^ Word) * 0x9E3779B97F4A7C15ull;
+    return Hash ^ (Hash >> 29);
+}
+
+} // namespace
+
+void TByteHash::Add(std::string_view Bytes) {
+    // Eight bytes at a time (read as little-endian words, the same on every machine); the rest waits
+    // for the next piece or for the end.
     std::size_t I = 0;
+    for (; m_pendingCount != 0 && I < Bytes.size(); ++I) {
+        m_pending |= std::uint64_t{static_cast<unsigned char>(Bytes[I])} << (8 * m_pendingCount);
+        if (++m_pendingCount == 8) {
+            m_hash = MixWord(m_hash, m_pending);
+            m_pending = 0;
+            m_pendingCount = 0;
+        }
+    }
     for (; I + 8 <= Bytes.size(); I += 8) {
         std::uint64_t Word = 0;
         for (int B = 7; B >= 0; --B)
             Word = (Word << 8) | static_cast<unsigned char>(Bytes[I + static_cast<std::size_t>(B)]);
-        Hash = (Hash ^ Word) * 0x9E3779B97F4A7C15ull;
-        Hash ^= Hash >> 29;
+        m_hash = MixWord(m_hash, Word);
     }
-    for (; I < Bytes.size(); ++I) {
-        Hash ^= static_cast<unsigned char>(Bytes[I]);
+    for (; I < Bytes.size(); ++I)
+        m_pending |= std::uint64_t{static_cast<unsigned char>(Bytes[I])} << (8 * m_pendingCount++);
+}
+
+std::uint64_t TByteHash::Value() const {
+    // The last bytes of all, one at a time.
+    std::uint64_t Hash = m_hash;
+    for (unsigned B = 0; B < m_pendingCount; ++B) {
+        Hash ^= (m_pending >> (8 * B)) & 0xFF;
         Hash *= 1099511628211ull;
     }
     return Hash;
 }
 
+std::uint64_t HashBytes(std::string_view Bytes, std::uint64_t Seed) {
+    TByteHash Hash(Seed);
+    Hash.Add(Bytes);
+    return Hash.Value();
+}
+
 TBase BaseOf(TLines Lines) {
-    const TSpans S = SpansOf(Lines);
+    TSpans S = SpansOf(Lines);
     TBase Base;
     Base.reserve(S.List.size());
-    for (const TSpan& Span : S.List)
-        Base.push_back({std::string(Span.Title), Span.Content});
+    for (TSpan& Span : S.List)
+        Base.push_back({std::string(Span.Title), ContentOf(Lines, Span)});
     return Base;
 }
 
@@ -234,7 +273,7 @@ TResult Merge(const TBase& Base, TLines Ours, TLines Theirs, const TKeyHashes& K
     TSpans O = SpansOf(Ours), T = SpansOf(Theirs), B;
     B.List.reserve(Base.size());
     for (const TBaseJotling& J : Base)
-        B.List.push_back({0, 0, 0, J.Title, J.Content});
+        B.List.push_back({0, 0, 0, J.Title, 0, 0, J.Content, true});
     AssignKeys(O, T, B, KeyHashes, KnownKey);
     Identify(O);
     Identify(T);
@@ -268,43 +307,42 @@ TResult Merge(const TBase& Base, TLines Ours, TLines Theirs, const TKeyHashes& K
 
     Copy(Theirs, 0, T.PreambleEnd);
     std::vector<bool> OursTaken(O.List.size());
-    std::vector<const TSpan*> Conflicting;
-    for (const TSpan& Their : T.List) {
+    std::vector<TSpan*> Conflicting;
+    for (TSpan& Their : T.List) {
         const std::size_t BaseAt = InBase.Find(Their.Id);
         const bool Based = BaseAt != npos;
         const std::uint64_t BaseContent = Based ? B.List[BaseAt].Content : 0;
         const std::size_t Mine = InOurs.Find(Their.Id);
         if (Mine == npos) {
             // Deleted here and unchanged there: it goes. Changed there, or new there: it stays.
-            if (!Based || BaseContent != Their.Content) Jotling(Theirs, Their, Their.End);
+            if (!Based || BaseContent != ContentOf(Theirs, Their)) Jotling(Theirs, Their, Their.End);
             continue;
         }
         OursTaken[Mine] = true;
-        const TSpan& Our = O.List[Mine];
-        const bool OursUnchanged = Based && BaseContent == Our.Content;
-        if (Our.Content == Their.Content || OursUnchanged) {
+        TSpan& Our = O.List[Mine];
+        if (SameContent(Ours, Our, Theirs, Their) || (Based && BaseContent == ContentOf(Ours, Our))) {
             Jotling(Theirs, Their, Their.End);
             continue;
         }
         // Ours, in their place, with their blank lines after it.
         Jotling(Ours, Our, Our.ContentEnd);
         Copy(Theirs, Their.ContentEnd, Their.End);
-        const bool TheirsUnchanged = Based && BaseContent == Their.Content;
+        const bool TheirsUnchanged = Based && BaseContent == ContentOf(Theirs, Their);
         if (!TheirsUnchanged) Conflicting.push_back(&Their);
     }
     for (std::size_t I = 0; I < O.List.size(); ++I) {
         if (OursTaken[I]) continue;
-        const TSpan& Our = O.List[I];
+        TSpan& Our = O.List[I];
         const std::size_t BaseAt = InBase.Find(Our.Id);
         // Deleted there and unchanged here: it goes.
-        if (BaseAt != npos && B.List[BaseAt].Content == Our.Content) {
+        if (BaseAt != npos && B.List[BaseAt].Content == ContentOf(Ours, Our)) {
             ++R.DeletedOfOurs;
             continue;
         }
         Append(Ours, Our, nullptr);
     }
-    for (const TSpan* Their : Conflicting) {
-        const std::string Title = ConflictTitle(Their->Title, Their->Content);
+    for (TSpan* Their : Conflicting) {
+        const std::string Title = ConflictTitle(Their->Title, ContentOf(Theirs, *Their));
         Append(Theirs, *Their, &Title);
         ++R.Conflicts;
     }
