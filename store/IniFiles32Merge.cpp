@@ -43,31 +43,30 @@ bool IsConflictCopy(std::string_view Name, std::string_view Stem, std::string_vi
 
 } // namespace
 
-// A store file as another side left it: its lines, and the text they lie in, which a merge hands to the
-// store whole.
+// A store file as another side left it: its text, which a merge hands to the store whole.
 struct TIniFile32::TTheirs {
     Platform::TextBuffer Text;
     std::size_t Size = 0;
-    Platform::BigVector<std::string_view> Lines;
 
-    // The lines of a store file's bytes, taking Bytes' block; when the file is encrypted, the lines of
-    // the decrypted text, in a block of their own. Throws when it does not decrypt with Password.
+    std::string_view View() const { return {Text.get(), Size}; }
+
+    // Takes Bytes' block; when the file is encrypted, the decrypted text, in a block of its own. Throws
+    // when it does not decrypt with Password.
     static TTheirs Of(Platform::FileBytes& Bytes, const std::string& Password) {
+        const std::string_view Text(Bytes.Data.get(), Bytes.Size);
         TTheirs T;
-        T.Lines = LinesOf({Bytes.Data.get(), Bytes.Size});
-        if (T.Lines.empty() || !T.Lines.front().starts_with("enc")) {
+        if (!Text.starts_with("enc")) {
             T.Text = std::move(Bytes.Data);
             T.Size = Bytes.Size;
             return T;
         }
         std::string Joined;
-        for (std::string_view L : T.Lines)
+        for (std::string_view L : LinesOf(Text))
             Joined.append(L).append("\r\n");
         const std::string Plain = DecryptFileText(Joined, Password);
         T.Text = Platform::BigTextBuffer(Plain.size() + 1);
         std::memcpy(T.Text.get(), Plain.data(), Plain.size());
         T.Size = Plain.size();
-        T.Lines = LinesOf({T.Text.get(), T.Size});
         return T;
     }
 };
@@ -99,7 +98,7 @@ StoreMerge::TResult TIniFile32::MergeWith(const StoreMerge::TBase& Base, const T
     const auto& Candidates = m_d->Candidates;
     std::size_t Next = 0; // the candidate at or after the header asked for last
     return StoreMerge::Merge(
-        Base, m_d->Refs, Theirs.Lines,
+        Base, m_d->Refs, Theirs.View(),
         [this](std::size_t Count, const std::function<std::string_view(std::size_t)>& Title,
                const std::function<void(std::size_t, std::size_t)>& Hashed) {
             m_locale.TextKeyHashesIgnoreCase(Count, Title, Hashed);
@@ -257,12 +256,13 @@ bool TIniFile32::MergeFile(bool ForWrite) {
                     " of " + std::to_string(Merged.OursCount) + " jotlings");
     }
     Note.Conflicts = Merged.Conflicts;
+    const std::string_view TheirText = Theirs.View();
     LoadMerged(Merged, Theirs);
     if (!ForWrite) {
         // The file is theirs now: it is what the store has seen, and the base of the next merge.
         m_d->Seen = Stamp;
         m_d->SeenBytes = TheirBytes;
-        m_d->Base = StoreMerge::BaseOf(Theirs.Lines);
+        m_d->Base = StoreMerge::BaseOf(TheirText);
         m_d->BaseIsLines = false;
     }
     Note.Merged = true;

@@ -50,6 +50,8 @@ using TLines = std::span<const std::string_view>;
 
 /// The base of Lines: each jotling's title and content hash, in file order.
 TBase BaseOf(TLines Lines);
+/// The base of a store file's text, split into lines as the store splits it.
+TBase BaseOf(std::string_view Text);
 
 /// Key hashes of texts under the store's comparison, many at once: Hash(Count, Text, Hashed). A title's
 /// key is that of its exact header, "[" + title + "]".
@@ -74,13 +76,15 @@ struct TResult {
     int OursCount = 0;
 };
 
-/// Merges jotling by jotling: a side that alone changed, added or deleted a jotling has its way; the same
+/// Merges jotling by jotling, ours given as lines and theirs as a store file's text (not encrypted),
+/// split as the store splits it: a side that alone changed, added or deleted a jotling has its way; the same
 /// change on both sides is taken once; different changes (or additions) on both sides keep both, theirs
-/// under its title followed by " (conflict <first eight hex digits of its content's hash>)"; deleted on
+/// under its title followed by " (conflict <first eight hex digits of its content's hash>)" (HashBytes
+/// of the content's lines, each followed by a line feed); deleted on
 /// one side and changed on the other keeps the changed one. The lines come in theirs' order, ours'
 /// additions at the end as a write of ours appends them; the lines before the first header are theirs'.
 /// Keys are made only for titles whose exact bytes no header of ours with a known key has.
-TResult Merge(const TBase& Base, TLines Ours, TLines Theirs, const TKeyHashes& KeyHashes,
+TResult Merge(const TBase& Base, TLines Ours, std::string_view Theirs, const TKeyHashes& KeyHashes,
               const TKnownKey& KnownKey = {});
 
 /// The title a conflict jotling of Title whose content hashes to Content gets.

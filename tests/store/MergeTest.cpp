@@ -34,9 +34,9 @@ struct TMerged {
 };
 
 TMerged MergeTexts(const std::string& Base, const std::string& Ours, const std::string& Theirs) {
-    const TLineList B = Split(Base), O = Split(Ours), T = Split(Theirs);
+    const TLineList B = Split(Base), O = Split(Ours);
     const StoreMerge::TResult R =
-        StoreMerge::Merge(StoreMerge::BaseOf(View(B)), View(O), View(T),
+        StoreMerge::Merge(StoreMerge::BaseOf(View(B)), View(O), Theirs,
                           [](std::size_t Count, const std::function<std::string_view(std::size_t)>& Title,
                              const std::function<void(std::size_t, std::size_t)>& Hashed) {
                               StoreTest::Locale().TextKeyHashesIgnoreCase(Count, Title, Hashed);
