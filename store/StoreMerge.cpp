@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -278,9 +279,9 @@ void TByteHash::Add(std::string_view Bytes) {
         }
     }
     for (; I + 8 <= Bytes.size(); I += 8) {
-        std::uint64_t Word = 0;
-        for (int B = 7; B >= 0; --B)
-            Word = (Word << 8) | static_cast<unsigned char>(Bytes[I + static_cast<std::size_t>(B)]);
+        std::uint64_t Word;
+        std::memcpy(&Word, Bytes.data() + I, 8);
+        if constexpr (std::endian::native == std::endian::big) Word = __builtin_bswap64(Word);
         m_hash = MixWord(m_hash, Word);
     }
     for (; I < Bytes.size(); ++I)
