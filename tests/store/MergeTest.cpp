@@ -14,6 +14,7 @@
 namespace {
 
 using namespace StoreTest;
+using namespace std::string_literals;
 
 TLineList Split(const std::string& Text) {
     TLineList Lines;
@@ -86,6 +87,8 @@ TEST(StoreMerge, JotlingByJotling) {
          "; theirs\n" + A1 + B2, 0},
         {"the blank line before a header changes nothing", A1 + B2, "[A]\nData=1\n[B]\nData=2\n",
          A1 + "\n[B]\nData=3\n", A1 + "\n[B]\nData=3\n", 0},
+        {"their file's lines end at CR LF, CR or LF; a NUL ends it", A1, A1,
+         "[A]\r\nData=1\r[B]\nData=2\n\0[C]\nData=3\n"s, "[A]\nData=1\n[B]\nData=2\n", 0},
     };
     for (const TCase& C : Cases) {
         const TMerged R = MergeTexts(C.Base, C.Ours, C.Theirs);
