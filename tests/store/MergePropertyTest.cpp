@@ -77,9 +77,10 @@ ReferenceStore Edit(std::mt19937& Rng, ReferenceStore Side) {
 }
 
 // The bytes of the store file after a Save of a store that read Base and holds Ours, over a file that
-// another program replaced with Theirs since.
+// another program replaced with Theirs since; with Reload, the store takes the change as it arrives
+// first, then saves.
 std::string MergedBySave(const TTempFolder& Dir, const ReferenceStore& Base, const ReferenceStore& Ours,
-                         const ReferenceStore& Theirs) {
+                         const ReferenceStore& Theirs, bool Reload = false) {
     const std::string Path = Dir.File("s.ini");
     WriteBytes(Path, CrLf(Base.Lines));
     TIniFile32 Store(Path, "", StoreTest::Files(), StoreTest::Locale());
@@ -88,6 +89,10 @@ std::string MergedBySave(const TTempFolder& Dir, const ReferenceStore& Base, con
     Store.LoadText(CrLf(Ours.Lines));
     WriteBytes(Dir.File("theirs.ini"), CrLf(Theirs.Lines));
     std::filesystem::rename(Dir.File("theirs.ini"), Path); // a new file, as a sync engine puts it
+    if (Reload) {
+        EXPECT_EQ(Store.TakeChangesFromFile(), Theirs.Lines != Base.Lines);
+        EXPECT_EQ(ReadBytes(Path), CrLf(Theirs.Lines)); // not written yet
+    }
     Store.SaveFile();
     const std::string Bytes = ReadBytes(Path);
     for (const TIniFile32::TMergeNote& Note : Notes)
@@ -99,9 +104,15 @@ std::string MergedBySave(const TTempFolder& Dir, const ReferenceStore& Base, con
     TLineList Sections;
     Store.ReadSections(&Sections);
     EXPECT_EQ(Sections, Written.ReadSections());
-    for (const std::string& Title : Sections) {
-        EXPECT_EQ(Store.IndexOfSection(Title), Written.IndexOfSection(Title)) << Title;
-        EXPECT_EQ(Store.ReadString(Title, "Data", "NIL"), Written.ReadString(Title, "Data", "NIL")) << Title;
+    // Looked up by each title, and by what each header holds between its brackets (" [a ]" by "a ").
+    TLineList Names = Sections;
+    for (const std::string& Line : Written.Lines) {
+        const std::size_t Open = Line.find('['), Close = Line.rfind(']');
+        if (TIniFile32::IsSectionHeader(Line)) Names.push_back(Line.substr(Open + 1, Close - Open - 1));
+    }
+    for (const std::string& Name : Names) {
+        EXPECT_EQ(Store.IndexOfSection(Name), Written.IndexOfSection(Name)) << Name;
+        EXPECT_EQ(Store.ReadString(Name, "Data", "NIL"), Written.ReadString(Name, "Data", "NIL")) << Name;
     }
     Store.Abandon(); // written already
     return Bytes;
@@ -205,6 +216,10 @@ TEST(StoreMergeProperties, RandomEditsOnBothSides) {
         EXPECT_EQ(AsSet(JotlingsOf(MergedBySave(Dir, Base, Theirs, Ours))), AsSet(M));
         // The machine that wrote Theirs, on receiving the merge, takes it byte for byte.
         EXPECT_EQ(MergedBySave(Dir, Theirs, Theirs, Result), Merged);
+        // Taking the change as it arrives, then saving, writes the same.
+        if (Seed % 3 == 0) {
+            EXPECT_EQ(MergedBySave(Dir, Base, Ours, Theirs, true), Merged);
+        }
     }
 }
 
