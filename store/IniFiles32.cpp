@@ -151,6 +151,7 @@ void TIniFile32::AddLine(const char* Data, std::size_t Size) {
 
 void TIniFile32::ClearLinesAndIndex() {
     m_d->Refs.clear();
+    m_d->KeptText.reset();
     m_d->Written.clear();
     m_d->Headers.clear();
     m_d->Candidates.clear();
@@ -313,18 +314,19 @@ void TIniFile32::WriteText(const std::function<void(std::string_view Piece)>& Si
 }
 
 std::uint64_t TIniFile32::WriteLines(std::size_t SkipBegin, std::size_t SkipEnd, Platform::Displaced& Seen) {
-    std::uint64_t BytesHash = StoreMerge::HashBytes({});
+    // The hash of the bytes written, as a read of the file hashes them whole.
+    StoreMerge::TByteHash BytesHash;
     auto Pieces = TextPieces(SkipBegin, SkipEnd);
     CheckReplaced(m_files.ExchangeFile(
                       m_fileName,
                       [&]() {
                           const std::string_view Piece = Pieces();
-                          BytesHash = StoreMerge::HashBytes(Piece, BytesHash);
+                          BytesHash.Add(Piece);
                           return Piece;
                       },
                       m_d->Expected, Seen),
                   m_fileName);
-    return BytesHash;
+    return BytesHash.Value();
 }
 
 void TIniFile32::SaveFile() {

@@ -25,6 +25,7 @@ class TLocale;
 struct ReplaceResult;
 struct FileStamp;
 struct Displaced;
+struct FileBytes;
 } // namespace Platform
 namespace StoreMerge {
 struct TBaseJotling;
@@ -197,6 +198,7 @@ class TIniFile32 {
     struct THeader;
     struct TCandidate;
     struct TSplit;
+    struct TTheirs;
 
     std::string_view Line(std::size_t I) const;
     // Position of the first line equal to "[" + Section + "]" under the lookup comparison, or npos.
@@ -237,8 +239,9 @@ class TIniFile32 {
     void RebuildIndex();
     // Indexes line I, the last one so far.
     void IndexLastLine(std::size_t I);
-    // Makes the key hashes of the candidates taken while the file was read.
-    void MakeDeferredKeys();
+    // Makes the key hashes of the candidates taken while the file was read, or since a merge's lines were
+    // taken (Merged: those it knew are not made again).
+    void MakeDeferredKeys(const StoreMerge::TResult* Merged = nullptr);
     void RebuildFirstByKey(bool Resolve = false);
     void IndexLine(std::size_t Pos);
     void UnindexLine(std::size_t Pos);
@@ -268,17 +271,19 @@ class TIniFile32 {
     void MergeChangesFromFile();
     // Both: merges the file's changes into the lines before a write (ForWrite) or as they arrive.
     bool MergeFile(bool ForWrite);
-    // The merge of the file's bytes Text (its stamp Stamp) into the lines, for MergeFile.
-    bool MergeText(std::string_view Text, const Platform::FileStamp& Stamp, bool ForWrite);
+    // The merge of the file's bytes (its stamp Stamp) into the lines, for MergeFile; takes the bytes'
+    // block when the merge is taken.
+    bool MergeText(Platform::FileBytes& Bytes, const Platform::FileStamp& Stamp, bool ForWrite);
     // The lines stay over the file found (Stamp): a look between writes passes that state over until it
     // changes; a write says why (and where a copy of the file found went). Returns false.
     bool KeepOurs(bool ForWrite, const Platform::FileStamp& Stamp, std::string Why, std::string CopyOfTheirs = {});
     // Keeps Text, the other side's file, as a new file in the user's data folder ("merged"); its path,
     // or empty when it could not be kept.
     std::string KeepCopyOfTheirs(std::string_view Text);
-    // The merge of the lines (ours) with Theirs over Base, and the lines replaced by a merge's.
-    StoreMerge::TResult MergeWith(const StoreMerge::TBase& Base, const std::vector<std::string_view>& Theirs);
-    void LoadMerged(const StoreMerge::TResult& Merged);
+    // The merge of the lines (ours) with Theirs over Base, and the lines replaced by a merge's, which
+    // takes Theirs' text.
+    StoreMerge::TResult MergeWith(const StoreMerge::TBase& Base, const TTheirs& Theirs);
+    void LoadMerged(StoreMerge::TResult& Merged, TTheirs& Theirs);
 
     std::string m_fileName;
     std::string m_password;

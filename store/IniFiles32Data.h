@@ -102,14 +102,11 @@ struct TIniFile32::TCandidate {
 };
 
 struct TStoreData {
-    struct TRef {
-        const char* Data;
-        std::size_t Size;
-    };
-    // The lines: views into the bytes they were read from, or into the lines set since (a deque never
-    // moves its elements).
-    Platform::BigVector<TRef> Refs;
+    // The lines: views into the bytes they were read from, into the lines of ours a merge kept, or into
+    // the lines set since (a deque never moves its elements).
+    Platform::BigVector<std::string_view> Refs;
     Platform::TextBuffer FileText;
+    Platform::TextBuffer KeptText;
     std::deque<std::string> Written;
 
     // Index: all header lines, ascending; the lines that a section lookup can match (those whose ends
@@ -129,7 +126,7 @@ struct TStoreData {
     // open).
     bool DeferKeys = false;
 
-    std::string_view Line(std::size_t I) const { return {Refs[I].Data, Refs[I].Size}; }
+    std::string_view Line(std::size_t I) const { return Refs[I]; }
 
     // What the store last saw of its file, read or written: the file's stamp, the hash of its bytes, and
     // each jotling's content hash (the base of a merge with a file changed elsewhere).

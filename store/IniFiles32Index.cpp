@@ -43,12 +43,30 @@ void TIniFile32::IndexLastLine(std::size_t I) {
         m_d->Candidates.push_back(MakeCandidate(I));
 }
 
-void TIniFile32::MakeDeferredKeys() {
+void TIniFile32::MakeDeferredKeys(const StoreMerge::TResult* Merged) {
     m_d->DeferKeys = false;
     auto& Candidates = m_d->Candidates;
+    if (!Merged) {
+        m_locale.TextKeyHashesIgnoreCase(
+            Candidates.size(), [&](std::size_t I) { return Line(Candidates[I].Pos); },
+            [&](std::size_t I, std::size_t Hash) { Candidates[I].Hash = Hash; });
+        return;
+    }
+    // An exact header is "[" + its title + "]": the key hash the merge knew for the title is its own.
+    // Only the other candidates are made.
+    std::vector<std::size_t> Unknown;
+    const auto& Keys = Merged->Keys;
+    std::size_t K = 0;
+    for (std::size_t I = 0; I < Candidates.size(); ++I) {
+        const std::size_t Pos = Candidates[I].Pos;
+        while (K < Keys.size() && Keys[K].first < Pos)
+            ++K;
+        if (K < Keys.size() && Keys[K].first == Pos && IsExactHeader(Line(Pos))) Candidates[I].Hash = Keys[K].second;
+        else Unknown.push_back(I);
+    }
     m_locale.TextKeyHashesIgnoreCase(
-        Candidates.size(), [&](std::size_t I) { return Line(Candidates[I].Pos); },
-        [&](std::size_t I, std::size_t Hash) { Candidates[I].Hash = Hash; });
+        Unknown.size(), [&](std::size_t I) { return Line(Candidates[Unknown[I]].Pos); },
+        [&](std::size_t I, std::size_t Hash) { Candidates[Unknown[I]].Hash = Hash; });
 }
 
 bool TIniFile32::SameKey(std::string_view A, std::string_view B) const {

@@ -7,14 +7,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
 
-// The lines of a store file's bytes, split as the store splits them (CR, LF or CR LF; a NUL ends the
-// text), as views into Text; when it is encrypted, into the decrypted text, kept in Plain.
-std::vector<std::string_view> LinesOf(std::string_view Text, const std::string& Password, std::string& Plain) {
-    std::vector<std::string_view> Lines;
+// The lines of a text, split as the store splits them (CR, LF or CR LF; a NUL ends the text).
+Platform::BigVector<std::string_view> LinesOf(std::string_view Text) {
+    Platform::BigVector<std::string_view> Lines;
     Lines.reserve(Text.size() / 16 + 16);
     const char* P = Text.data();
     const char* const End = P + Text.size();
@@ -26,14 +27,6 @@ std::vector<std::string_view> LinesOf(std::string_view Text, const std::string& 
         }
         Lines.emplace_back(P, static_cast<std::size_t>(Q - P));
         P = Q + (*Q == '\r' && Q + 1 < End && Q[1] == '\n' ? 2 : 1);
-    }
-    if (!Lines.empty() && Lines.front().starts_with("enc")) {
-        std::string Joined;
-        for (std::string_view L : Lines)
-            Joined.append(L).append("\r\n");
-        Plain = DecryptFileText(Joined, Password);
-        std::string None;
-        return LinesOf(Plain, {}, None);
     }
     return Lines;
 }
@@ -67,11 +60,35 @@ TPathParts PartsOf(const std::string& Real) {
 // file aside: two programs writing in turn must not hold each other in a loop.
 constexpr int kWritesWhileChanging = 3;
 
-StoreMerge::TLines View(const std::vector<std::string_view>& Lines) {
-    return {Lines.size(), [&Lines](std::size_t I) { return Lines[I]; }};
-}
-
 } // namespace
+
+// A store file as another side left it: its text, which a merge hands to the store whole.
+struct TIniFile32::TTheirs {
+    Platform::TextBuffer Text;
+    std::size_t Size = 0;
+
+    std::string_view View() const { return {Text.get(), Size}; }
+
+    // Takes Bytes' block; when the file is encrypted, the decrypted text, in a block of its own. Throws
+    // when it does not decrypt with Password.
+    static TTheirs Of(Platform::FileBytes& Bytes, const std::string& Password) {
+        const std::string_view Text(Bytes.Data.get(), Bytes.Size);
+        TTheirs T;
+        if (!Text.starts_with("enc")) {
+            T.Text = std::move(Bytes.Data);
+            T.Size = Bytes.Size;
+            return T;
+        }
+        std::string Joined;
+        for (std::string_view L : LinesOf(Text))
+            Joined.append(L).append("\r\n");
+        const std::string Plain = DecryptFileText(Joined, Password);
+        T.Text = Platform::BigTextBuffer(Plain.size() + 1);
+        std::memcpy(T.Text.get(), Plain.data(), Plain.size());
+        T.Size = Plain.size();
+        return T;
+    }
+};
 
 void TIniFile32::RecordSeen(const Platform::FileStamp& Stamp, std::uint64_t BytesHash) {
     m_d->Seen = Stamp;
@@ -85,7 +102,7 @@ void TIniFile32::RecordSeen(const Platform::FileStamp& Stamp, std::uint64_t Byte
 void TIniFile32::TakeBase() {
     if (!m_d->BaseIsLines) return;
     m_d->BaseIsLines = false;
-    m_d->Base = StoreMerge::BaseOf({m_d->Refs.size(), [this](std::size_t I) { return Line(I); }});
+    m_d->Base = StoreMerge::BaseOf(m_d->Refs);
 }
 
 void TIniFile32::MergeChangesFromFile() {
@@ -96,34 +113,66 @@ bool TIniFile32::TakeChangesFromFile() {
     return MergeFile(false);
 }
 
-StoreMerge::TResult TIniFile32::MergeWith(const StoreMerge::TBase& Base, const std::vector<std::string_view>& Theirs) {
+StoreMerge::TResult TIniFile32::MergeWith(const StoreMerge::TBase& Base, const TTheirs& Theirs) {
+    const auto& Candidates = m_d->Candidates;
+    std::size_t Next = 0; // the candidate at or after the header asked for last
     return StoreMerge::Merge(
-        Base, {m_d->Refs.size(), [this](std::size_t I) { return Line(I); }}, View(Theirs),
+        Base, m_d->Refs, Theirs.View(),
         [this](std::size_t Count, const std::function<std::string_view(std::size_t)>& Title,
                const std::function<void(std::size_t, std::size_t)>& Hashed) {
             m_locale.TextKeyHashesIgnoreCase(Count, Title, Hashed);
         },
-        [this](std::size_t Pos, std::uint64_t& Key) {
+        [this, &Candidates, &Next](std::size_t Pos, std::uint64_t& Key) {
             // An exact header's line is its own probe: the index holds its key hash.
             if (!StoreLines::IsExactHeader(Line(Pos))) return false;
-            const auto& Candidates = m_d->Candidates;
-            const auto It = std::lower_bound(Candidates.begin(), Candidates.end(), Pos,
-                                             [](const TCandidate& C, std::size_t P) { return C.Pos < P; });
-            if (It == Candidates.end() || It->Pos != Pos) return false;
-            Key = It->Hash;
+            if (Next == Candidates.size() || Candidates[Next].Pos > Pos)
+                Next = static_cast<std::size_t>(
+                    std::lower_bound(Candidates.begin(), Candidates.end(), Pos,
+                                     [](const TCandidate& C, std::size_t P) { return C.Pos < P; }) -
+                    Candidates.begin());
+            while (Next < Candidates.size() && Candidates[Next].Pos < Pos)
+                ++Next;
+            if (Next == Candidates.size() || Candidates[Next].Pos != Pos) return false;
+            Key = Candidates[Next].Hash;
             return true;
         });
 }
 
-void TIniFile32::LoadMerged(const StoreMerge::TResult& Merged) {
-    std::string Joined;
-    std::size_t Size = 0;
+void TIniFile32::LoadMerged(StoreMerge::TResult& Merged, TTheirs& Theirs) {
+    TakeBase();
+    // The lines that come from theirs stay in their text, which the store keeps from now on; the few
+    // from ours and the merge's own are copied into one block, and the rest of ours' text goes.
+    const char* const From = Theirs.Text.get();
+    const char* const To = From + Theirs.Size;
+    auto InTheirs = [From, To](std::string_view L) {
+        return !std::less<const char*>()(L.data(), From) && !std::less<const char*>()(To, L.data() + L.size());
+    };
+    std::size_t KeptSize = 0;
     for (std::string_view L : Merged.Lines)
-        Size += L.size() + 2;
-    Joined.reserve(Size);
-    for (std::string_view L : Merged.Lines)
-        Joined.append(L).append("\r\n");
-    LoadText(Joined);
+        if (!InTheirs(L)) KeptSize += L.size();
+    Platform::TextBuffer Kept = Platform::BigTextBuffer(KeptSize + 1);
+    char* P = Kept.get();
+    for (std::string_view& L : Merged.Lines) {
+        if (InTheirs(L)) continue;
+        if (!L.empty()) std::memcpy(P, L.data(), L.size());
+        L = {P, L.size()};
+        P += L.size();
+    }
+    m_d->Refs.swap(Merged.Lines);
+    Platform::BigVector<std::string_view>().swap(Merged.Lines);
+    Merged.Made.clear();
+    m_d->Written.clear();
+    m_d->FileText = std::move(Theirs.Text);
+    m_d->KeptText = std::move(Kept);
+    // The index anew over the lines, with the key hashes the merge knew.
+    m_d->Headers.clear();
+    m_d->Candidates.clear();
+    m_d->Names.clear();
+    m_d->DeferKeys = true;
+    for (std::size_t I = 0; I < m_d->Refs.size(); ++I)
+        IndexLastLine(I);
+    MakeDeferredKeys(&Merged);
+    RebuildFirstByKey(true);
 }
 
 std::string TIniFile32::RealFolder() const {
@@ -142,19 +191,19 @@ int TIniFile32::TakeConflictCopies() {
         if (!IsConflictCopy(Entry, P.Stem, P.Ext)) continue;
         const std::string Copy = (P.Folder == "/" ? "" : P.Folder) + "/" + Entry;
         Platform::FileBytes Bytes;
+        Bytes.Allocate = Platform::BigTextBuffer;
         if (m_files.ReadWholeFile(Copy, Bytes, {}) != 0) continue;
-        std::vector<std::string_view> Theirs;
-        std::string Plain;
+        TTheirs Theirs;
         try {
-            Theirs = LinesOf({Bytes.Data.get(), Bytes.Size}, m_password, Plain);
+            Theirs = TTheirs::Of(Bytes, m_password);
         } catch (const std::exception&) {
             continue; // another password's file: left where it is
         }
         // No base: what only the copy holds is added, what both hold differently is kept twice, and
         // nothing is deleted.
-        const StoreMerge::TResult Merged = MergeWith({}, Theirs);
-        TakeBase();
-        LoadMerged(Merged);
+        StoreMerge::TResult Merged = MergeWith({}, Theirs);
+        const int Conflicts = Merged.Conflicts;
+        LoadMerged(Merged, Theirs);
         SaveFile();
         // Out of the synced folder, kept: the copy has been taken in.
         const std::string Kept = m_files.UserDataFolder() + "/merged";
@@ -162,7 +211,7 @@ int TIniFile32::TakeConflictCopies() {
             Platform::MakeUnderFreeName(Kept + "/" + Entry, {},
                                         [&](const std::string& To) { return m_files.MoveFile(Copy, To); });
         ++Note.ConflictCopies;
-        Note.Conflicts += Merged.Conflicts;
+        Note.Conflicts += Conflicts;
     }
     if (Note.ConflictCopies == 0) return 0;
     Note.Merged = true;
@@ -183,6 +232,7 @@ bool TIniFile32::MergeFile(bool ForWrite) {
     // merge: a sync engine may be halfway through replacing it. Before a write it is given two seconds
     // to settle; between writes the next look will do.
     Platform::FileBytes Bytes;
+    Bytes.Allocate = Platform::BigTextBuffer;
     int Error = 0;
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(ForWrite ? 2 : 0);
     for (;;) {
@@ -194,9 +244,8 @@ bool TIniFile32::MergeFile(bool ForWrite) {
     if (Error != 0)
         return KeepOurs(ForWrite, Stamp,
                         "the store file could not be read (" + Platform::SystemErrorText(Error) + ")");
-    const std::string_view Text(Bytes.Data.get(), Bytes.Size);
-    if (ForWrite) m_d->ExpectedBytes = StoreMerge::HashBytes(Text);
-    return MergeText(Text, Stamp, ForWrite);
+    if (ForWrite) m_d->ExpectedBytes = StoreMerge::HashBytes({Bytes.Data.get(), Bytes.Size});
+    return MergeText(Bytes, Stamp, ForWrite);
 }
 
 bool TIniFile32::KeepOurs(bool ForWrite, const Platform::FileStamp& Stamp, std::string Why, std::string CopyOfTheirs) {
@@ -221,21 +270,22 @@ std::string TIniFile32::KeepCopyOfTheirs(std::string_view Text) {
         .value_or(std::string());
 }
 
-bool TIniFile32::MergeText(std::string_view Text, const Platform::FileStamp& Stamp, bool ForWrite) {
+bool TIniFile32::MergeText(Platform::FileBytes& Bytes, const Platform::FileStamp& Stamp, bool ForWrite) {
+    const std::string_view Text(Bytes.Data.get(), Bytes.Size);
     if (Text.empty() && !m_d->Base.empty()) return KeepOurs(ForWrite, Stamp, "the store file was found empty");
     const std::uint64_t TheirBytes = StoreMerge::HashBytes(Text);
     if (TheirBytes == m_d->SeenBytes) {
         m_d->Seen = Stamp; // touched, not changed
         return false;
     }
-    std::vector<std::string_view> Theirs;
-    std::string Plain;
+    // Text stays valid: its block moves into Theirs, or stays in Bytes when it is encrypted.
+    TTheirs Theirs;
     try {
-        Theirs = LinesOf(Text, m_password, Plain);
+        Theirs = TTheirs::Of(Bytes, m_password);
     } catch (const std::exception& E) {
         return KeepOurs(ForWrite, Stamp, std::string("the store file could not be decrypted (") + E.what() + ")");
     }
-    const StoreMerge::TResult Merged = MergeWith(m_d->Base, Theirs);
+    StoreMerge::TResult Merged = MergeWith(m_d->Base, Theirs);
     // A merge that would delete most of the jotlings is more likely a damaged or foreign file than the
     // user's wish: the lines stay, and the other side's file is kept aside for the user to look at.
     if (Merged.DeletedOfOurs > 10 && Merged.DeletedOfOurs * 2 > Merged.OursCount) {
@@ -245,17 +295,18 @@ bool TIniFile32::MergeText(std::string_view Text, const Platform::FileStamp& Sta
                             " of " + std::to_string(Merged.OursCount) + " jotlings",
                         KeepCopyOfTheirs(Text));
     }
-    LoadMerged(Merged);
+    TMergeNote Note;
+    Note.Conflicts = Merged.Conflicts;
+    const std::string_view TheirText = Theirs.View();
+    LoadMerged(Merged, Theirs);
     if (!ForWrite) {
         // The file is theirs now: it is what the store has seen, and the base of the next merge.
         m_d->Seen = Stamp;
         m_d->SeenBytes = TheirBytes;
-        m_d->Base = StoreMerge::BaseOf(View(Theirs));
+        m_d->Base = StoreMerge::BaseOf(TheirText);
         m_d->BaseIsLines = false;
     }
-    TMergeNote Note;
     Note.Merged = true;
-    Note.Conflicts = Merged.Conflicts;
     if (OnMerge) OnMerge(Note);
     return true;
 }
@@ -270,13 +321,13 @@ void TIniFile32::SettleWrite(std::uint64_t Written, Platform::Displaced Seen) {
     // A change that landed after the look before the write and before the write's swap is what the
     // write displaced: it is merged over the same base and written again.
     for (int Writes = 1; !DisplacedAsExpected(Seen); ++Writes) {
-        const std::string_view Theirs(Seen.Bytes.Data.get(), Seen.Bytes.Size);
         if (Writes == kWritesWhileChanging) {
-            KeepOurs(true, Seen.Written, "the store file kept changing while it was written", KeepCopyOfTheirs(Theirs));
+            KeepOurs(true, Seen.Written, "the store file kept changing while it was written",
+                     KeepCopyOfTheirs({Seen.Bytes.Data.get(), Seen.Bytes.Size}));
             break;
         }
         TakeBase();
-        if (!MergeText(Theirs, m_d->Seen, true)) break;
+        if (!MergeText(Seen.Bytes, m_d->Seen, true)) break;
         m_d->Expected = Seen.Written;
         m_d->ExpectedBytes = Written;
         Platform::Displaced Next;

@@ -2,178 +2,332 @@
 
 #include "store/IniFiles32Data.h"
 
-#include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
 namespace StoreMerge {
 namespace {
 
-// A jotling in a list of lines: its header, the end of its content (the blank lines before the next
-// header left out) and of its lines; its title, the hash of its content, and its identity.
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+// The blank line a write puts before a header it appends.
+constexpr std::string_view kBlank = "";
+
+// Ours: lines side by side, a line's place its index.
+struct TListSide {
+    TLines L;
+    std::size_t End() const { return L.size(); }
+    // The line at Pos; Pos moves to the next.
+    std::string_view Next(std::size_t& Pos) const { return L[Pos++]; }
+};
+
+// Theirs: a text (without NUL) read line by line as the store splits it, a line's place the offset of
+// its first byte.
+struct TTextSide {
+    std::string_view T;
+    std::size_t End() const { return T.size(); }
+    std::string_view Next(std::size_t& Pos) const {
+        const char* const Begin = T.data() + Pos;
+        const char* const Stop = T.data() + T.size();
+        const char* Break = StoreLines::FindBreakOrEnd(Begin, Stop);
+        Pos = static_cast<std::size_t>(Break - T.data());
+        if (Break != Stop) Pos += *Break == '\r' && Break + 1 != Stop && Break[1] == '\n' ? 2 : 1;
+        return {Begin, static_cast<std::size_t>(Break - Begin)};
+    }
+};
+
+template <class TSide> std::string_view LineAt(const TSide& Side, std::size_t Pos) {
+    return Side.Next(Pos);
+}
+
+// A jotling in a side's lines: the place of its header, the end of its content (the blank lines before
+// the next header left out) and of its lines; the key hash of its title, and its identity. Its title and
+// content are read from the lines when needed: most jotlings are the same on both sides, and comparing
+// their lines is cheaper than hashing them.
 struct TSpan {
     std::size_t Header, ContentEnd, End;
-    std::string_view Title;
-    std::uint64_t Content;
+    std::uint64_t Key = 0;
+    std::uint64_t Id = 0;
+};
+// A jotling of the base: its title and content are in the base.
+struct TBaseSpan {
+    std::uint64_t Key = 0;
     std::uint64_t Id = 0;
 };
 
 struct TSpans {
     std::size_t PreambleEnd = 0;
-    std::vector<TSpan> List;
+    std::size_t Lines = 0;
+    Platform::BigVector<TSpan> List;
 };
 
-TSpans SpansOf(const TLines& L) {
+// The jotlings of a side, in one pass over its lines.
+template <class TSide> TSpans SpansOf(const TSide& Side) {
     TSpans S;
-    S.PreambleEnd = L.Count;
-    for (std::size_t I = 0; I < L.Count; ++I) {
-        if (!TIniFile32::IsSectionHeader(L.At(I))) continue;
-        if (S.List.empty()) S.PreambleEnd = I;
-        else S.List.back().End = I;
-        S.List.push_back({I, 0, L.Count, StoreLines::ListedName(L.At(I)), 0});
-    }
-    for (TSpan& Span : S.List) {
-        Span.ContentEnd = Span.End;
-        while (Span.ContentEnd > Span.Header + 1 && StoreLines::Trim(L.At(Span.ContentEnd - 1)).empty())
-            --Span.ContentEnd;
-        std::uint64_t Hash = HashBytes({});
-        for (std::size_t I = Span.Header + 1; I < Span.ContentEnd; ++I)
-            Hash = HashBytes("\n", HashBytes(L.At(I), Hash));
-        Span.Content = Hash;
+    S.PreambleEnd = Side.End();
+    for (std::size_t Pos = 0; Pos < Side.End(); ++S.Lines) {
+        const std::size_t At = Pos;
+        const std::string_view Line = Side.Next(Pos);
+        if (TIniFile32::IsSectionHeader(Line)) {
+            if (S.List.empty()) S.PreambleEnd = At;
+            else S.List.back().End = At;
+            S.List.push_back({At, Pos, Side.End()});
+        } else if (!S.List.empty() && !StoreLines::Trim(Line).empty()) {
+            S.List.back().ContentEnd = Pos;
+        }
     }
     return S;
 }
 
-using TSorted = std::vector<std::pair<std::uint64_t, std::size_t>>;
+template <class TSide> std::string_view TitleOf(const TSide& Side, const TSpan& S) {
+    return StoreLines::ListedName(LineAt(Side, S.Header));
+}
 
-// Turns the keys of S (in Id) into identities: the key, told apart by which occurrence of that key it is
-// (titles met twice are few; only they are counted). Gives the identities sorted, each with its index.
-TSorted Identify(TSpans& S) {
-    TSorted Sorted(S.List.size());
-    for (std::size_t I = 0; I < S.List.size(); ++I)
-        Sorted[I] = {S.List[I].Id, I};
-    std::sort(Sorted.begin(), Sorted.end());
-    bool Twice = false;
-    // Sorted by key, then by place: in a run of one key, the N-th is the N-th occurrence.
-    for (std::size_t First = 0, I = 1; I < Sorted.size(); ++I) {
-        if (Sorted[I].first != Sorted[First].first) {
-            First = I;
+// The hash of a jotling's content: its text, each line followed by a line feed.
+template <class TSide> std::uint64_t ContentOf(const TSide& Side, const TSpan& S) {
+    TByteHash Hash;
+    std::size_t Pos = S.Header;
+    Side.Next(Pos);
+    while (Pos < S.ContentEnd) {
+        Hash.Add(Side.Next(Pos));
+        Hash.Add("\n");
+    }
+    return Hash.Value();
+}
+
+bool SameContent(const TListSide& SA, const TSpan& A, const TTextSide& SB, const TSpan& B) {
+    std::size_t PA = A.Header, PB = B.Header;
+    SA.Next(PA);
+    SB.Next(PB);
+    while (PA < A.ContentEnd && PB < B.ContentEnd)
+        if (SA.Next(PA) != SB.Next(PB)) return false;
+    return PA >= A.ContentEnd && PB >= B.ContentEnd;
+}
+
+// Indices by a 64-bit hash, for the lookups that do not come in list order: open addressing, each
+// index in the first free slot after its hash's, so that of several with one hash the first entered is
+// met first. (Indices are kept in 32 bits: no store holds four billion jotlings.)
+class TIndexTable {
+  public:
+    explicit TIndexTable(std::size_t Count) {
+        std::size_t Size = 16;
+        while (Size < 2 * Count)
+            Size *= 2;
+        m_slots.assign(Size, 0);
+        m_shift = 64 - static_cast<unsigned>(std::countr_zero(Size));
+    }
+    void Add(std::uint64_t Hash, std::size_t Index) {
+        std::size_t S = SlotOf(Hash);
+        while (m_slots[S])
+            S = (S + 1) & (m_slots.size() - 1);
+        m_slots[S] = static_cast<std::uint32_t>(Index + 1);
+    }
+    // The first index entered with Hash for which Is(Index) holds, or npos.
+    template <class F> std::size_t Find(std::uint64_t Hash, F&& Is) const {
+        for (std::size_t S = SlotOf(Hash); m_slots[S]; S = (S + 1) & (m_slots.size() - 1))
+            if (Is(m_slots[S] - 1)) return m_slots[S] - 1;
+        return npos;
+    }
+
+  private:
+    // The hashes given are keys' and titles' hashes, some close together: spread before the top bits
+    // are taken.
+    std::size_t SlotOf(std::uint64_t Hash) const {
+        return static_cast<std::size_t>((Hash * 0x9E3779B97F4A7C15ull) >> m_shift);
+    }
+    Platform::BigVector<std::uint32_t> m_slots;
+    unsigned m_shift;
+};
+
+// Turns the keys of List into identities: the key, told apart by which occurrence of that key it is
+// (the N-th after the first is marked with N; titles met twice are few).
+template <class TList> void Identify(TList& List) {
+    TIndexTable Firsts(List.size());
+    std::vector<std::uint32_t> Later; // by first occurrence: how many came after it so far
+    for (std::size_t I = 0; I < List.size(); ++I) {
+        const std::uint64_t Key = List[I].Key;
+        const std::size_t First = Firsts.Find(Key, [&List, Key](std::size_t J) { return List[J].Key == Key; });
+        if (First == npos) {
+            Firsts.Add(Key, I);
+            List[I].Id = Key;
             continue;
         }
-        S.List[Sorted[I].second].Id ^= (I - First) * 0x9E3779B97F4A7C15ull;
-        Twice = true;
+        if (Later.empty()) Later.resize(List.size());
+        List[I].Id = Key ^ ++Later[First] * 0x9E3779B97F4A7C15ull;
     }
-    if (Twice) {
-        for (auto& [Id, Index] : Sorted)
-            Id = S.List[Index].Id;
-        std::sort(Sorted.begin(), Sorted.end());
-    }
-    return Sorted;
 }
 
 // Finds jotlings by identity: most lookups come in the order of the list (the other side changed a few
-// jotlings), so the one after the last found is tried first; the rest are searched in the sorted ones.
-class TFinder {
+// jotlings), so the one after the last found is tried first; the rest are looked up in a table made at
+// the first of them.
+template <class TList> class TFinder {
   public:
-    TFinder(const TSpans& S, TSorted Sorted) : m_spans(S.List), m_sorted(std::move(Sorted)) {}
+    explicit TFinder(const TList& List) : m_list(List) {}
     // The index of the jotling with Id, or npos.
     std::size_t Find(std::uint64_t Id) {
-        if (m_next < m_spans.size() && m_spans[m_next].Id == Id) return m_next++;
-        const auto It = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::pair<std::uint64_t, std::size_t>{Id, 0});
-        if (It == m_sorted.end() || It->first != Id) return npos;
-        m_next = It->second + 1;
-        return It->second;
+        if (m_next < m_list.size() && m_list[m_next].Id == Id) return m_next++;
+        if (!m_byId) {
+            m_byId.emplace(m_list.size());
+            for (std::size_t I = 0; I < m_list.size(); ++I)
+                m_byId->Add(m_list[I].Id, I);
+        }
+        const std::size_t At = m_byId->Find(Id, [this, Id](std::size_t J) { return m_list[J].Id == Id; });
+        if (At != npos) m_next = At + 1;
+        return At;
     }
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
   private:
-    const std::vector<TSpan>& m_spans;
-    TSorted m_sorted;
+    const TList& m_list;
+    std::optional<TIndexTable> m_byId;
     std::size_t m_next = 0;
 };
 
-// Puts the key of every title of the three sides in its Id: those of ours the index knows; theirs' and
+// Puts the key of every title of the three sides in its Key: those of ours the index knows; theirs' and
 // the base's from ours' where the bytes are the same (mostly the title at the same place); the rest made
 // at once, a few after a few changes elsewhere.
-void AssignKeys(TSpans& O, TSpans& T, TSpans& B, const TKeyHashes& KeyHashes, const TKnownKey& KnownKey) {
-    std::vector<std::string_view> Missing;
-    std::unordered_map<std::string_view, std::size_t> ByTitle; // ours with a known key, by title
+void AssignKeys(const TListSide& Ours, TSpans& O, const TTextSide& Theirs, TSpans& T, const TBase& Base,
+                Platform::BigVector<TBaseSpan>& B, const TKeyHashes& KeyHashes, const TKnownKey& KnownKey) {
     std::vector<bool> Known(O.List.size());
-    for (std::size_t I = 0; I < O.List.size(); ++I) {
-        std::uint64_t Key = 0;
-        Known[I] = KnownKey && KnownKey(O.List[I].Header, Key);
-        O.List[I].Id = Key;
-    }
-    bool ByTitleMade = false;
-    auto KeysFromOurs = [&O, &Known, &ByTitle, &ByTitleMade](TSpans& Side, std::vector<std::size_t>& Unknown) {
+    for (std::size_t I = 0; I < O.List.size(); ++I)
+        Known[I] = KnownKey && KnownKey(O.List[I].Header, O.List[I].Key);
+    auto OurTitle = [&Ours, &O](std::size_t I) { return TitleOf(Ours, O.List[I]); };
+    std::optional<TIndexTable> ByTitle; // ours with a known key, by the hash of the title's bytes
+    // Title(I) and Key(I) of a side's I-th jotling; those not found are listed in Unknown.
+    auto KeysFromOurs = [&](std::size_t Count, auto&& Title, auto&& Key, std::vector<std::size_t>& Unknown) {
         std::size_t Next = 0;
-        for (std::size_t I = 0; I < Side.List.size(); ++I) {
-            TSpan& Span = Side.List[I];
-            if (Next < O.List.size() && Known[Next] && O.List[Next].Title == Span.Title) {
-                Span.Id = O.List[Next++].Id;
+        for (std::size_t I = 0; I < Count; ++I) {
+            const std::string_view Wanted = Title(I);
+            if (Next < O.List.size() && Known[Next] && OurTitle(Next) == Wanted) {
+                Key(I) = O.List[Next++].Key;
                 continue;
             }
-            if (!std::exchange(ByTitleMade, true))
+            if (!ByTitle) {
+                ByTitle.emplace(O.List.size());
                 for (std::size_t J = 0; J < O.List.size(); ++J)
-                    if (Known[J]) ByTitle.emplace(O.List[J].Title, J);
+                    if (Known[J]) ByTitle->Add(HashBytes(OurTitle(J)), J);
+            }
             // Found out of place, the lookups go on in order after it.
-            const auto It = ByTitle.find(Span.Title);
-            if (It == ByTitle.end()) {
+            const std::size_t At =
+                ByTitle->Find(HashBytes(Wanted), [&OurTitle, Wanted](std::size_t J) { return OurTitle(J) == Wanted; });
+            if (At == npos) {
                 Unknown.push_back(I);
                 continue;
             }
-            Span.Id = O.List[It->second].Id;
-            Next = It->second + 1;
+            Key(I) = O.List[At].Key;
+            Next = At + 1;
         }
     };
+    auto TheirTitle = [&Theirs, &T](std::size_t I) { return TitleOf(Theirs, T.List[I]); };
+    auto BaseTitle = [&Base](std::size_t I) { return std::string_view(Base[I].Title); };
+    auto OurKey = [&O](std::size_t I) -> std::uint64_t& { return O.List[I].Key; };
+    auto TheirKey = [&T](std::size_t I) -> std::uint64_t& { return T.List[I].Key; };
+    auto BaseKey = [&B](std::size_t I) -> std::uint64_t& { return B[I].Key; };
     std::vector<std::size_t> UnknownOurs, UnknownTheirs, UnknownBase;
     for (std::size_t I = 0; I < O.List.size(); ++I)
         if (!Known[I]) UnknownOurs.push_back(I);
-    KeysFromOurs(T, UnknownTheirs);
-    KeysFromOurs(B, UnknownBase);
+    KeysFromOurs(T.List.size(), TheirTitle, TheirKey, UnknownTheirs);
+    KeysFromOurs(B.size(), BaseTitle, BaseKey, UnknownBase);
+    if (UnknownOurs.empty() && UnknownTheirs.empty() && UnknownBase.empty()) return;
+    std::vector<std::string_view> Missing;
     std::unordered_map<std::string_view, std::uint64_t> Made;
-    for (const auto& [Side, Unknown] : {std::pair{&O, &UnknownOurs}, {&T, &UnknownTheirs}, {&B, &UnknownBase}})
-        for (std::size_t I : *Unknown)
-            if (Made.emplace(Side->List[I].Title, 0).second) Missing.push_back(Side->List[I].Title);
+    auto List = [&](const std::vector<std::size_t>& Unknown, auto&& Title) {
+        for (std::size_t I : Unknown)
+            if (Made.emplace(Title(I), 0).second) Missing.push_back(Title(I));
+    };
+    List(UnknownOurs, OurTitle);
+    List(UnknownTheirs, TheirTitle);
+    List(UnknownBase, BaseTitle);
     std::vector<std::string> Headers(Missing.size());
     for (std::size_t I = 0; I < Missing.size(); ++I)
         Headers[I] = "[" + std::string(Missing[I]) + "]";
     KeyHashes(
         Headers.size(), [&Headers](std::size_t I) { return std::string_view(Headers[I]); },
         [&Made, &Missing](std::size_t I, std::size_t Hash) { Made[Missing[I]] = Hash; });
-    for (const auto& [Side, Unknown] : {std::pair{&O, &UnknownOurs}, {&T, &UnknownTheirs}, {&B, &UnknownBase}})
-        for (std::size_t I : *Unknown)
-            Side->List[I].Id = Made[Side->List[I].Title];
+    auto Take = [&Made](const std::vector<std::size_t>& Unknown, auto&& Title, auto&& Key) {
+        for (std::size_t I : Unknown)
+            Key(I) = Made[Title(I)];
+    };
+    Take(UnknownOurs, OurTitle, OurKey);
+    Take(UnknownTheirs, TheirTitle, TheirKey);
+    Take(UnknownBase, BaseTitle, BaseKey);
 }
 
 } // namespace
 
-std::uint64_t HashBytes(std::string_view Bytes, std::uint64_t Seed) {
-    // Eight bytes at a time (read as little-endian words, the same on every machine), then the rest.
-    std::uint64_t Hash = Seed;
+namespace {
+
+std::uint64_t MixWord(std::uint64_t Hash, std::uint64_t Word) {
+    Hash = (Hash ^ Word) * 0x9E3779B97F4A7C15ull;
+    return Hash ^ (Hash >> 29);
+}
+
+} // namespace
+
+void TByteHash::Add(std::string_view Bytes) {
+    // Eight bytes at a time (read as little-endian words, the same on every machine); the rest waits
+    // for the next piece or for the end.
     std::size_t I = 0;
-    for (; I + 8 <= Bytes.size(); I += 8) {
-        std::uint64_t Word = 0;
-        for (int B = 7; B >= 0; --B)
-            Word = (Word << 8) | static_cast<unsigned char>(Bytes[I + static_cast<std::size_t>(B)]);
-        Hash = (Hash ^ Word) * 0x9E3779B97F4A7C15ull;
-        Hash ^= Hash >> 29;
+    for (; m_pendingCount != 0 && I < Bytes.size(); ++I) {
+        m_pending |= std::uint64_t{static_cast<unsigned char>(Bytes[I])} << (8 * m_pendingCount);
+        if (++m_pendingCount == 8) {
+            m_hash = MixWord(m_hash, m_pending);
+            m_pending = 0;
+            m_pendingCount = 0;
+        }
     }
-    for (; I < Bytes.size(); ++I) {
-        Hash ^= static_cast<unsigned char>(Bytes[I]);
+    for (; I + 8 <= Bytes.size(); I += 8) {
+        std::uint64_t Word;
+        std::memcpy(&Word, Bytes.data() + I, 8);
+        if constexpr (std::endian::native == std::endian::big) Word = __builtin_bswap64(Word);
+        m_hash = MixWord(m_hash, Word);
+    }
+    for (; I < Bytes.size(); ++I)
+        m_pending |= std::uint64_t{static_cast<unsigned char>(Bytes[I])} << (8 * m_pendingCount++);
+}
+
+std::uint64_t TByteHash::Value() const {
+    // The last bytes of all, one at a time.
+    std::uint64_t Hash = m_hash;
+    for (unsigned B = 0; B < m_pendingCount; ++B) {
+        Hash ^= (m_pending >> (8 * B)) & 0xFF;
         Hash *= 1099511628211ull;
     }
     return Hash;
 }
 
-TBase BaseOf(const TLines& Lines) {
-    const TSpans S = SpansOf(Lines);
+std::uint64_t HashBytes(std::string_view Bytes, std::uint64_t Seed) {
+    TByteHash Hash(Seed);
+    Hash.Add(Bytes);
+    return Hash.Value();
+}
+
+namespace {
+
+template <class TSide> TBase BaseOfSide(const TSide& Side) {
+    const TSpans S = SpansOf(Side);
     TBase Base;
     Base.reserve(S.List.size());
     for (const TSpan& Span : S.List)
-        Base.push_back({std::string(Span.Title), Span.Content});
+        Base.push_back({std::string(TitleOf(Side, Span)), ContentOf(Side, Span)});
     return Base;
+}
+
+// A store file's text ends at its first NUL.
+TTextSide TextSide(std::string_view Text) {
+    return {Text.substr(0, Text.find('\0'))};
+}
+
+} // namespace
+
+TBase BaseOf(TLines Lines) {
+    return BaseOfSide(TListSide{Lines});
+}
+
+TBase BaseOf(std::string_view Text) {
+    return BaseOfSide(TextSide(Text));
 }
 
 std::string ConflictTitle(std::string_view Title, std::uint64_t Content) {
@@ -182,70 +336,83 @@ std::string ConflictTitle(std::string_view Title, std::uint64_t Content) {
     return std::string(Title) + " (conflict " + Hex + ")";
 }
 
-TResult Merge(const TBase& Base, const TLines& Ours, const TLines& Theirs, const TKeyHashes& KeyHashes,
+TResult Merge(const TBase& Base, TLines OurLines, std::string_view TheirText, const TKeyHashes& KeyHashes,
               const TKnownKey& KnownKey) {
-    TSpans O = SpansOf(Ours), T = SpansOf(Theirs), B;
-    B.List.reserve(Base.size());
-    for (const TBaseJotling& J : Base)
-        B.List.push_back({0, 0, 0, J.Title, J.Content});
-    AssignKeys(O, T, B, KeyHashes, KnownKey);
-    Identify(T);
-    TFinder InOurs(O, Identify(O)), InBase(B, Identify(B));
+    const TListSide Ours{OurLines};
+    const TTextSide Theirs = TextSide(TheirText);
+    TSpans O = SpansOf(Ours), T = SpansOf(Theirs);
+    Platform::BigVector<TBaseSpan> B(Base.size());
+    AssignKeys(Ours, O, Theirs, T, Base, B, KeyHashes, KnownKey);
+    Identify(O.List);
+    Identify(T.List);
+    Identify(B);
+    TFinder InOurs(O.List);
+    TFinder InBase(B);
 
     TResult R;
     R.OursCount = static_cast<int>(O.List.size());
-    std::vector<std::string_view>& Out = R.Lines;
-    Out.reserve(Theirs.Count + Ours.Count / 8 + 16);
-    auto Copy = [&Out](const TLines& L, std::size_t From, std::size_t To) {
-        for (std::size_t I = From; I < To; ++I)
-            Out.push_back(L.At(I));
+    auto& Out = R.Lines;
+    Out.reserve(T.Lines + O.Lines / 8 + 16);
+    R.Keys.reserve(T.List.size() + O.List.size() / 8 + 16);
+    auto Copy = [&Out](const auto& Side, std::size_t From, std::size_t To) {
+        while (From < To)
+            Out.push_back(Side.Next(From));
+    };
+    // A jotling's header, with its key, and its lines up to To.
+    auto Jotling = [&Out, &R, &Copy](const auto& Side, const TSpan& S, std::size_t To) {
+        std::size_t Pos = S.Header;
+        R.Keys.emplace_back(Out.size(), S.Key);
+        Out.push_back(Side.Next(Pos));
+        Copy(Side, Pos, To);
     };
     // A jotling of ours, or a conflict copy of theirs, as a write of ours appends it.
-    auto Append = [&Out, &Copy, &R](const TLines& L, const TSpan& S, const std::string* Title) {
-        Out.emplace_back();
-        Out.push_back(Title ? std::string_view(R.Made.emplace_back("[" + *Title + "]")) : L.At(S.Header));
-        Copy(L, S.Header + 1, S.ContentEnd);
+    auto Append = [&Out, &Copy, &Jotling, &R](const auto& Side, const TSpan& S, const std::string* Title) {
+        Out.push_back(kBlank);
+        if (!Title) return Jotling(Side, S, S.ContentEnd);
+        Out.push_back(R.Made.emplace_back("[" + *Title + "]"));
+        std::size_t Pos = S.Header;
+        Side.Next(Pos);
+        Copy(Side, Pos, S.ContentEnd);
     };
 
     Copy(Theirs, 0, T.PreambleEnd);
     std::vector<bool> OursTaken(O.List.size());
-    std::vector<const TSpan*> Conflicting;
+    std::vector<std::pair<const TSpan*, std::uint64_t>> Conflicting; // with the content's hash
     for (const TSpan& Their : T.List) {
         const std::size_t BaseAt = InBase.Find(Their.Id);
-        const bool Based = BaseAt != TFinder::npos;
-        const std::uint64_t BaseContent = Based ? B.List[BaseAt].Content : 0;
+        const bool Based = BaseAt != npos;
+        const std::uint64_t BaseContent = Based ? Base[BaseAt].Content : 0;
         const std::size_t Mine = InOurs.Find(Their.Id);
-        if (Mine == TFinder::npos) {
+        if (Mine == npos) {
             // Deleted here and unchanged there: it goes. Changed there, or new there: it stays.
-            if (!Based || BaseContent != Their.Content) Copy(Theirs, Their.Header, Their.End);
+            if (!Based || BaseContent != ContentOf(Theirs, Their)) Jotling(Theirs, Their, Their.End);
             continue;
         }
         OursTaken[Mine] = true;
         const TSpan& Our = O.List[Mine];
-        const bool OursUnchanged = Based && BaseContent == Our.Content;
-        if (Our.Content == Their.Content || OursUnchanged) {
-            Copy(Theirs, Their.Header, Their.End);
+        if (SameContent(Ours, Our, Theirs, Their) || (Based && BaseContent == ContentOf(Ours, Our))) {
+            Jotling(Theirs, Their, Their.End);
             continue;
         }
         // Ours, in their place, with their blank lines after it.
-        Copy(Ours, Our.Header, Our.ContentEnd);
+        Jotling(Ours, Our, Our.ContentEnd);
         Copy(Theirs, Their.ContentEnd, Their.End);
-        const bool TheirsUnchanged = Based && BaseContent == Their.Content;
-        if (!TheirsUnchanged) Conflicting.push_back(&Their);
+        const std::uint64_t Content = ContentOf(Theirs, Their);
+        if (!Based || BaseContent != Content) Conflicting.emplace_back(&Their, Content);
     }
     for (std::size_t I = 0; I < O.List.size(); ++I) {
         if (OursTaken[I]) continue;
         const TSpan& Our = O.List[I];
         const std::size_t BaseAt = InBase.Find(Our.Id);
         // Deleted there and unchanged here: it goes.
-        if (BaseAt != TFinder::npos && B.List[BaseAt].Content == Our.Content) {
+        if (BaseAt != npos && Base[BaseAt].Content == ContentOf(Ours, Our)) {
             ++R.DeletedOfOurs;
             continue;
         }
         Append(Ours, Our, nullptr);
     }
-    for (const TSpan* Their : Conflicting) {
-        const std::string Title = ConflictTitle(Their->Title, Their->Content);
+    for (const auto& [Their, Content] : Conflicting) {
+        const std::string Title = ConflictTitle(TitleOf(Theirs, *Their), Content);
         Append(Theirs, *Their, &Title);
         ++R.Conflicts;
     }

@@ -5,13 +5,16 @@
 // next header.
 #pragma once
 
+#include "store/BigBlocks.h"
 #include "store/IniFiles32.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace StoreMerge {
@@ -23,30 +26,49 @@ struct TBaseJotling {
 };
 using TBase = std::vector<TBaseJotling>;
 
-/// The hash of a text's bytes, the same on every machine.
+/// The hash of a text's bytes, the same on every machine. A Seed other than the default chains it to
+/// the hash of what came before, but not as the joined bytes would hash: TByteHash gives that.
 std::uint64_t HashBytes(std::string_view Bytes, std::uint64_t Seed = 14695981039346656037ull);
 
-/// Any list of lines, read through this view.
-struct TLines {
-    std::size_t Count;
-    std::function<std::string_view(std::size_t)> At;
+/// HashBytes of bytes that come in pieces: the same as HashBytes of the pieces joined, so that a
+/// jotling's content hashed line by line has the hash of its text.
+class TByteHash {
+  public:
+    explicit TByteHash(std::uint64_t Seed = 14695981039346656037ull) : m_hash(Seed) {}
+    void Add(std::string_view Bytes);
+    std::uint64_t Value() const;
+
+  private:
+    std::uint64_t m_hash;
+    // The bytes of a word not yet whole, the first in the lowest bits.
+    std::uint64_t m_pending = 0;
+    unsigned m_pendingCount = 0;
 };
 
+/// A list of lines side by side (the store's own lines are kept so).
+using TLines = std::span<const std::string_view>;
+
 /// The base of Lines: each jotling's title and content hash, in file order.
-TBase BaseOf(const TLines& Lines);
+TBase BaseOf(TLines Lines);
+/// The base of a store file's text, split into lines as the store splits it.
+TBase BaseOf(std::string_view Text);
 
 /// Key hashes of texts under the store's comparison, many at once: Hash(Count, Text, Hashed). A title's
 /// key is that of its exact header, "[" + title + "]".
 using TKeyHashes = std::function<void(std::size_t Count, const std::function<std::string_view(std::size_t)>& Text,
                                       const std::function<void(std::size_t, std::size_t)>& Hashed)>;
 /// The key hash of the header at line Line of ours when it is known already (the store's index holds
-/// them); false when it must be made.
+/// them); false when it must be made. Asked for ours' headers in line order.
 using TKnownKey = std::function<bool(std::size_t Line, std::uint64_t& Key)>;
 
 struct TResult {
     /// Views into the lines of ours and theirs, and into Made.
-    std::vector<std::string_view> Lines;
+    Platform::BigVector<std::string_view> Lines;
     std::deque<std::string> Made;
+    /// The key hash of the title of every jotling header in Lines whose title the merge knew (all but
+    /// the conflict copies' headers), with the header's place in Lines, in line order: a store that
+    /// takes the lines need not make them again.
+    Platform::BigVector<std::pair<std::size_t, std::uint64_t>> Keys;
     /// Jotlings kept twice, theirs under a conflict title.
     int Conflicts = 0;
     /// Jotlings of ours the merge leaves out (deleted on their side), and how many ours held.
@@ -54,13 +76,15 @@ struct TResult {
     int OursCount = 0;
 };
 
-/// Merges jotling by jotling: a side that alone changed, added or deleted a jotling has its way; the same
+/// Merges jotling by jotling, ours given as lines and theirs as a store file's text (not encrypted),
+/// split as the store splits it: a side that alone changed, added or deleted a jotling has its way; the same
 /// change on both sides is taken once; different changes (or additions) on both sides keep both, theirs
-/// under its title followed by " (conflict <first eight hex digits of its content's hash>)"; deleted on
+/// under its title followed by " (conflict <first eight hex digits of its content's hash>)" (HashBytes
+/// of the content's lines, each followed by a line feed); deleted on
 /// one side and changed on the other keeps the changed one. The lines come in theirs' order, ours'
 /// additions at the end as a write of ours appends them; the lines before the first header are theirs'.
 /// Keys are made only for titles whose exact bytes no header of ours with a known key has.
-TResult Merge(const TBase& Base, const TLines& Ours, const TLines& Theirs, const TKeyHashes& KeyHashes,
+TResult Merge(const TBase& Base, TLines Ours, std::string_view Theirs, const TKeyHashes& KeyHashes,
               const TKnownKey& KnownKey = {});
 
 /// The title a conflict jotling of Title whose content hashes to Content gets.

@@ -1,7 +1,9 @@
 // Store figures at 1,000, 10,000 and 100,000 jotlings in the program's own layout: load, the main
 // window's refresh, listing sections, a search, adding a jotling, erasing one (with its file write) and
-// the final write. Reading figures are the best of a few runs. Each size runs in a child process of its own
-// so that its peak memory can be read. Prints "name value" lines, then each figure's growth from 10k to 100k.
+// the final write, a save, and a save that merges a file changed elsewhere. Reading figures are the best of a
+// few runs. Each size runs in a child process of its own so that its peak memory can be read, over the whole
+// run (peak) and during the merging save alone (peak_merge). Prints "name value" lines, then each figure's
+// growth from 10k to 100k.
 #include "platform/posix/FileIo.h"
 #include "store/CommaText.h"
 #include "store/IniFiles32.h"
@@ -48,6 +50,14 @@ template <class F> double BestOf(int Runs, F Fn) {
         Best = std::min(Best, Ms(T));
     }
     return Best;
+}
+
+// The process's peak resident memory since it started or since "5" was last written to clear_refs.
+double PeakResidentMb() {
+    std::ifstream Status("/proc/self/status");
+    for (std::string Line; std::getline(Status, Line);)
+        if (Line.starts_with("VmHWM:")) return std::stod(Line.substr(6)) / 1024.0;
+    return 0;
 }
 
 std::string Title(std::size_t I) {
@@ -157,13 +167,17 @@ std::map<std::string, double> Measure(const std::string& Path, std::size_t Jotli
 
     // A Save after another machine changed the file: one jotling in a hundred changed there, as many
     // deleted and as many added; the merge and the write are timed together.
-    const std::string Theirs = ChangedElsewhere(Jotlings);
+    std::string Theirs = ChangedElsewhere(Jotlings);
     Saved.WriteString("Saved again", "Data", "more");
     Saved.WriteString("Saved again", "Group", "Group 2");
     std::ofstream(Path, std::ios::binary | std::ios::trunc) << Theirs;
+    std::string().swap(Theirs);
+    // The peak resident memory of the process during that Save alone: the high-water mark is reset first.
+    std::ofstream("/proc/self/clear_refs") << "5";
     T = Clock::now();
     Saved.SaveFile();
     F["merge"] = Ms(T);
+    F["peak_merge_mb"] = PeakResidentMb();
     if (Saved.ReadString("Saved again", "Data", "") != "more" ||
         Saved.ReadString(Title(1), "Data", "") != "changed elsewhere" || Saved.IndexOfSection(Title(100)) >= 0 ||
         Saved.IndexOfSection("Added elsewhere 0") < 0)
@@ -217,7 +231,9 @@ int main() {
         }
         std::printf("file_%s_mb %.1f\n", Label, FileMb);
         for (auto& [Fig, ByLabel] : All) {
-            if (Fig == "peak_mb") {
+            if (Fig == "peak_merge_mb") {
+                std::printf("peak_merge_%s_mb %.1f\n", Label, ByLabel[Label]);
+            } else if (Fig == "peak_mb") {
                 std::printf("peak_%s_mb %.1f\n", Label, ByLabel[Label]);
                 std::printf("peak_%s_budget_mb %.1f\n", Label, 3 * FileMb + 40);
             } else {
@@ -227,7 +243,7 @@ int main() {
         std::fflush(stdout);
     }
     for (auto& [Fig, ByLabel] : All) {
-        if (Fig == "peak_mb") continue;
+        if (Fig.starts_with("peak")) continue;
         std::printf("%s_growth %.1f\n", Fig.c_str(), ByLabel["100k"] / ByLabel["10k"]);
     }
     std::filesystem::remove_all(Dir);

@@ -15,6 +15,7 @@
 namespace {
 
 using namespace StoreTest;
+using namespace std::string_literals;
 
 TLineList Split(const std::string& Text) {
     TLineList Lines;
@@ -24,8 +25,8 @@ TLineList Split(const std::string& Text) {
     return Lines;
 }
 
-StoreMerge::TLines View(const TLineList& Lines) {
-    return {Lines.size(), [&Lines](std::size_t I) { return std::string_view(Lines[I]); }};
+std::vector<std::string_view> View(const TLineList& Lines) {
+    return {Lines.begin(), Lines.end()};
 }
 
 // A merge's lines, one per line, and its counts.
@@ -35,9 +36,9 @@ struct TMerged {
 };
 
 TMerged MergeTexts(const std::string& Base, const std::string& Ours, const std::string& Theirs) {
-    const TLineList B = Split(Base), O = Split(Ours), T = Split(Theirs);
+    const TLineList B = Split(Base), O = Split(Ours);
     const StoreMerge::TResult R =
-        StoreMerge::Merge(StoreMerge::BaseOf(View(B)), View(O), View(T),
+        StoreMerge::Merge(StoreMerge::BaseOf(View(B)), View(O), Theirs,
                           [](std::size_t Count, const std::function<std::string_view(std::size_t)>& Title,
                              const std::function<void(std::size_t, std::size_t)>& Hashed) {
                               StoreTest::Locale().TextKeyHashesIgnoreCase(Count, Title, Hashed);
@@ -87,6 +88,8 @@ TEST(StoreMerge, JotlingByJotling) {
          "; theirs\n" + A1 + B2, 0},
         {"the blank line before a header changes nothing", A1 + B2, "[A]\nData=1\n[B]\nData=2\n",
          A1 + "\n[B]\nData=3\n", A1 + "\n[B]\nData=3\n", 0},
+        {"their file's lines end at CR LF, CR or LF; a NUL ends it", A1, A1,
+         "[A]\r\nData=1\r[B]\nData=2\n\0[C]\nData=3\n"s, "[A]\nData=1\n[B]\nData=2\n", 0},
     };
     for (const TCase& C : Cases) {
         const TMerged R = MergeTexts(C.Base, C.Ours, C.Theirs);
@@ -170,6 +173,20 @@ TEST_F(StoreMeetsAChangedFile, EraseOfAJotlingChangedElsewhereKeepsTheChange) {
     EXPECT_TRUE(S->EraseSection("B"));
     EXPECT_EQ(ReadBytes(Dir.File("s.ini")), "\r\n[A]\r\nData=changed there\r\n\r\n");
     EXPECT_FALSE(S->EraseSection("missing"));
+}
+
+// A file of more than a megabyte that another program only wrote again, byte for byte, is no change: the
+// hash of what the store wrote in pieces is the hash of the file read whole.
+TEST_F(StoreMeetsAChangedFile, LargeFileWrittenAgainUnchangedIsNoChange) {
+    std::string Text;
+    for (int I = 0; Text.size() < 1200000; ++I)
+        Text += "\r\n[T" + std::to_string(I) + "]\r\nData=" + std::string(20, 'x') + "\r\n";
+    auto S = Open(Text);
+    S->WriteString("New", "Data", "1");
+    S->SaveFile();
+    Replace(ReadBytes(Dir.File("s.ini")));
+    EXPECT_FALSE(S->TakeChangesFromFile());
+    EXPECT_TRUE(Notes.empty());
 }
 
 // Changes that arrive between writes are merged into the lines without a write; the file is then what

@@ -39,6 +39,34 @@ TLineList ReferenceStore::SplitText(std::string_view Text) {
     return Result;
 }
 
+std::vector<ReferenceStore::TJotling> ReferenceStore::Jotlings() const {
+    std::vector<TJotling> Out;
+    std::string Blanks; // blank lines met since the last line that was not
+    for (const auto& L : Lines) {
+        if (Store::IsSectionHeader(L)) {
+            Out.push_back({Store::SectionNameOfHeader(L), ""});
+            Blanks.clear();
+        } else if (!Out.empty()) {
+            const bool Blank = std::all_of(L.begin(), L.end(), [](char C) { return static_cast<unsigned char>(C) <= 32; });
+            Blanks += L + "\n";
+            if (!Blank) {
+                Out.back().Content += Blanks;
+                Blanks.clear();
+            }
+        }
+    }
+    return Out;
+}
+
+TLineList ReferenceStore::Preamble() const {
+    TLineList Out;
+    for (const auto& L : Lines) {
+        if (Store::IsSectionHeader(L)) break;
+        Out.push_back(L);
+    }
+    return Out;
+}
+
 int ReferenceStore::SectionCount() const {
     int N = 0;
     for (const auto& L : Lines)

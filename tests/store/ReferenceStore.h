@@ -10,6 +10,16 @@ class ReferenceStore {
   public:
     TLineList Lines;
 
+    /// A jotling: the title its header lists, and its content (the lines below the header up to the next
+    /// one, without the blank lines at its end), each line followed by "\n".
+    struct TJotling {
+        std::string Title, Content;
+    };
+    /// The jotlings, in file order.
+    std::vector<TJotling> Jotlings() const;
+    /// The lines before the first header.
+    TLineList Preamble() const;
+
     /// The lines a file of these bytes holds: lines end at CR, LF or CR LF, a last line without a break
     /// counts, and the text ends at its first NUL.
     static TLineList SplitText(std::string_view Text);
