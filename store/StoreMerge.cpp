@@ -298,8 +298,8 @@ std::uint64_t TByteHash::Value() const {
     return Hash;
 }
 
-std::uint64_t HashBytes(std::string_view Bytes, std::uint64_t Seed) {
-    TByteHash Hash(Seed);
+std::uint64_t HashBytes(std::string_view Bytes) {
+    TByteHash Hash;
     Hash.Add(Bytes);
     return Hash.Value();
 }

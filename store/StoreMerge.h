@@ -26,20 +26,18 @@ struct TBaseJotling {
 };
 using TBase = std::vector<TBaseJotling>;
 
-/// The hash of a text's bytes, the same on every machine. A Seed other than the default chains it to
-/// the hash of what came before, but not as the joined bytes would hash: TByteHash gives that.
-std::uint64_t HashBytes(std::string_view Bytes, std::uint64_t Seed = 14695981039346656037ull);
+/// The hash of a text's bytes, the same on every machine.
+std::uint64_t HashBytes(std::string_view Bytes);
 
 /// HashBytes of bytes that come in pieces: the same as HashBytes of the pieces joined, so that a
 /// jotling's content hashed line by line has the hash of its text.
 class TByteHash {
   public:
-    explicit TByteHash(std::uint64_t Seed = 14695981039346656037ull) : m_hash(Seed) {}
     void Add(std::string_view Bytes);
     std::uint64_t Value() const;
 
   private:
-    std::uint64_t m_hash;
+    std::uint64_t m_hash = 14695981039346656037ull;
     // The bytes of a word not yet whole, the first in the lowest bits.
     std::uint64_t m_pending = 0;
     unsigned m_pendingCount = 0;
