@@ -319,7 +319,7 @@ int main(int argc, char** argv) {
         const std::string Peers = (Self.parent_path() / "peers.sh").string();
         if (!OursOnly && !Comparing && std::system(("bash '" + Peers + "'").c_str()) != 0)
             std::fprintf(stderr, "bench_desktop: peers missing\n");
-        std::vector<const char*> Args{"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"};
+        std::vector<const char*> Args{"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -noreset"};
         for (int I = 0; I < argc; ++I)
             Args.push_back(argv[I]);
         Args.push_back(nullptr);

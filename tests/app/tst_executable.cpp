@@ -54,10 +54,7 @@ class TestExecutable : public QObject {
         return m_running.back().get();
     }
     // The ids of the windows titled "Zivevide 2", waiting for the first one to appear.
-    QStringList Windows() {
-        return Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Zivevide 2$"})
-            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList Windows() { return AwaitWindows(QStringLiteral("^Zivevide 2$")); }
     void ClickAt(const QString& Window, QPoint At) {
         Xdotool({"mousemove", "--window", Window, QString::number(At.x()), QString::number(At.y())});
         Xdotool({"click", "1"});
@@ -128,8 +125,7 @@ class TestExecutable : public QObject {
         Window = Windows().value(0);
         QVERIFY(!Window.isEmpty());
         ClickAt(Window, DeleteButton);
-        QCOMPARE(Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Delete a Jotling$"}).isEmpty(),
-                 false);
+        QCOMPARE(AwaitWindows(QStringLiteral("^Delete a Jotling$")).isEmpty(), false);
         Xdotool({"key", "Escape"});
         ClickAt(Window, TitleField);
         Xdotool({"type", "--delay", "20", "Kept"});
@@ -138,8 +134,7 @@ class TestExecutable : public QObject {
         ClickAt(Window, Editor);
         Xdotool({"type", "--delay", "20", "second text"});
         ClickAt(Window, SaveButton);
-        const QString Prompt = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Save a Jotling$"});
-        QVERIFY(!Prompt.isEmpty());
+        QVERIFY(!AwaitWindows(QStringLiteral("^Save a Jotling$")).isEmpty());
         Xdotool({"key", "Return"}); // Yes is the default
         const QByteArray Second = CrLfStore + "\r\n" + Jotling("Kept", "\"second text\"", "G");
         QTRY_COMPARE(StoreBytes(), Second);

@@ -365,8 +365,7 @@ class TestPlacement : public TWindowTestOf<TFixture> {
         Program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         Program.start(Exe, {});
         QVERIFY(Program.waitForStarted());
-        const QString Window = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Zivevide 2$"})
-                                   .section(QLatin1Char('\n'), 0, 0);
+        const QString Window = AwaitWindows(QStringLiteral("^Zivevide 2$")).value(0);
         QVERIFY(!Window.isEmpty());
         QTRY_VERIFY(Run(QStringLiteral("xprop"), {"-id", Window, "_NET_WM_STATE"})
                         .contains("_NET_WM_STATE_MAXIMIZED_HORZ"));

@@ -145,7 +145,7 @@ class TestWayland : public TWindowTestOf<TPlacementFixture> {
     // display, and it never speaks to the compositor.
     void bothDisplaysGiveTheXDisplay() {
         Launch({});
-        const QString Window = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Zivevide 2$"});
+        const QString Window = AwaitWindows(QStringLiteral("^Zivevide 2$")).join(u' ');
         QVERIFY2(!Window.isEmpty(), Errors().constData());
         QVERIFY2(!Errors().contains("xdg_wm_base"), Errors().constData());
         QVERIFY2(!Errors().contains("wl_display"), Errors().constData());

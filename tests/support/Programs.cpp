@@ -31,11 +31,28 @@ QByteArray Run(const QString& Program, const QStringList& Args, const QByteArray
         P.waitForFinished();
         return {};
     }
+    // A failing helper says why, so that a test that then finds nothing can be explained.
+    if (P.exitStatus() != QProcess::NormalExit || P.exitCode() != 0) {
+        const QByteArray Errors = P.readAllStandardError().trimmed();
+        if (!Errors.isEmpty())
+            qWarning("%s %s: %s", qPrintable(Program), qPrintable(Args.join(u' ')), Errors.constData());
+    }
     return P.readAllStandardOutput();
 }
 
 QString Xdotool(const QStringList& Args, int TimeoutMs) {
     return QString::fromUtf8(Run(QStringLiteral("xdotool"), Args, {}, TimeoutMs)).trimmed();
+}
+
+QStringList AwaitWindows(const QString& Pattern, int TimeoutMs) {
+    QStringList Found;
+    (void)QTest::qWaitFor(
+        [&] {
+            Found = Xdotool({"search", "--onlyvisible", "--name", Pattern}).split(u'\n', Qt::SkipEmptyParts);
+            return !Found.isEmpty();
+        },
+        TimeoutMs);
+    return Found;
 }
 
 TWindowManager::TWindowManager() {

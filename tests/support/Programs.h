@@ -22,6 +22,12 @@ QByteArray Run(const QString& Program, const QStringList& Args, const QByteArray
 /// xdotool with Args; its output without the final line break.
 QString Xdotool(const QStringList& Args, int TimeoutMs = 10000);
 
+/// The ids of the visible windows whose name matches Pattern, waiting up to TimeoutMs for the first.
+/// Each look is a new xdotool search: one can fail on its own while other clients come and go (no
+/// connection to the display, a window gone while it is read), and a later one then still finds the
+/// window. Empty when none came.
+QStringList AwaitWindows(const QString& Pattern, int TimeoutMs = 10000);
+
 /// Openbox managing the windows of the display for the life of the object: made, it is ready (it has run
 /// its start-up command); Ready() says whether it came up.
 class TWindowManager {
