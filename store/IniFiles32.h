@@ -271,9 +271,10 @@ class TIniFile32 {
     void MergeChangesFromFile();
     // Both: merges the file's changes into the lines before a write (ForWrite) or as they arrive.
     bool MergeFile(bool ForWrite);
-    // The merge of the file's bytes (its stamp Stamp) into the lines, for MergeFile; takes the bytes'
-    // block when the merge is taken.
-    bool MergeText(Platform::FileBytes& Bytes, const Platform::FileStamp& Stamp, bool ForWrite);
+    // The merge of the file's bytes (its stamp Stamp, their hash BytesHash) into the lines, for
+    // MergeFile; takes the bytes' block when the merge is taken.
+    bool MergeText(Platform::FileBytes& Bytes, std::uint64_t BytesHash, const Platform::FileStamp& Stamp,
+                   bool ForWrite);
     // The lines stay over the file found (Stamp): a look between writes passes that state over until it
     // changes; a write says why (and where a copy of the file found went). Returns false.
     bool KeepOurs(bool ForWrite, const Platform::FileStamp& Stamp, std::string Why, std::string CopyOfTheirs = {});

@@ -244,8 +244,9 @@ bool TIniFile32::MergeFile(bool ForWrite) {
     if (Error != 0)
         return KeepOurs(ForWrite, Stamp,
                         "the store file could not be read (" + Platform::SystemErrorText(Error) + ")");
-    if (ForWrite) m_d->ExpectedBytes = StoreMerge::HashBytes({Bytes.Data.get(), Bytes.Size});
-    return MergeText(Bytes, Stamp, ForWrite);
+    const std::uint64_t BytesHash = StoreMerge::HashBytes({Bytes.Data.get(), Bytes.Size});
+    if (ForWrite) m_d->ExpectedBytes = BytesHash;
+    return MergeText(Bytes, BytesHash, Stamp, ForWrite);
 }
 
 bool TIniFile32::KeepOurs(bool ForWrite, const Platform::FileStamp& Stamp, std::string Why, std::string CopyOfTheirs) {
@@ -270,10 +271,10 @@ std::string TIniFile32::KeepCopyOfTheirs(std::string_view Text) {
         .value_or(std::string());
 }
 
-bool TIniFile32::MergeText(Platform::FileBytes& Bytes, const Platform::FileStamp& Stamp, bool ForWrite) {
+bool TIniFile32::MergeText(Platform::FileBytes& Bytes, std::uint64_t TheirBytes, const Platform::FileStamp& Stamp,
+                           bool ForWrite) {
     const std::string_view Text(Bytes.Data.get(), Bytes.Size);
     if (Text.empty() && !m_d->Base.empty()) return KeepOurs(ForWrite, Stamp, "the store file was found empty");
-    const std::uint64_t TheirBytes = StoreMerge::HashBytes(Text);
     if (TheirBytes == m_d->SeenBytes) {
         m_d->Seen = Stamp; // touched, not changed
         return false;
@@ -327,7 +328,8 @@ void TIniFile32::SettleWrite(std::uint64_t Written, Platform::Displaced Seen) {
             break;
         }
         TakeBase();
-        if (!MergeText(Seen.Bytes, m_d->Seen, true)) break;
+        if (!MergeText(Seen.Bytes, StoreMerge::HashBytes({Seen.Bytes.Data.get(), Seen.Bytes.Size}), m_d->Seen, true))
+            break;
         m_d->Expected = Seen.Written;
         m_d->ExpectedBytes = Written;
         Platform::Displaced Next;

@@ -2,6 +2,7 @@
 
 #include "store/IniFiles32Data.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,8 @@ constexpr std::string_view kBlank = "";
 struct TListSide {
     TLines L;
     std::size_t End() const { return L.size(); }
+    // At least as many jotlings as most stores of this size hold (a header and a line or more each).
+    std::size_t LikelyJotlings() const { return L.size() / 2 + 16; }
     // The line at Pos; Pos moves to the next.
     std::string_view Next(std::size_t& Pos) const { return L[Pos++]; }
 };
@@ -29,6 +32,7 @@ struct TListSide {
 struct TTextSide {
     std::string_view T;
     std::size_t End() const { return T.size(); }
+    std::size_t LikelyJotlings() const { return T.size() / 32 + 16; }
     std::string_view Next(std::size_t& Pos) const {
         const char* const Begin = T.data() + Pos;
         const char* const Stop = T.data() + T.size();
@@ -67,6 +71,8 @@ struct TSpans {
 // The jotlings of a side, in one pass over its lines.
 template <class TSide> TSpans SpansOf(const TSide& Side) {
     TSpans S;
+    // Room made at once: a large list that grows moves more memory than it holds.
+    S.List.reserve(Side.LikelyJotlings());
     S.PreambleEnd = Side.End();
     for (std::size_t Pos = 0; Pos < Side.End(); ++S.Lines) {
         const std::size_t At = Pos;
@@ -264,38 +270,62 @@ std::uint64_t MixWord(std::uint64_t Hash, std::uint64_t Word) {
     return Hash ^ (Hash >> 29);
 }
 
+// Eight bytes as a little-endian word, the same on every machine.
+std::uint64_t WordAt(const char* P) {
+    std::uint64_t Word;
+    std::memcpy(&Word, P, 8);
+    if constexpr (std::endian::native == std::endian::big) Word = __builtin_bswap64(Word);
+    return Word;
+}
+
 } // namespace
 
+void TByteHash::AddBlock(const char* Block) {
+    for (int L = 0; L < 4; ++L)
+        m_lanes[L] = MixWord(m_lanes[L], WordAt(Block + 8 * L));
+}
+
 void TByteHash::Add(std::string_view Bytes) {
-    // Eight bytes at a time (read as little-endian words, the same on every machine); the rest waits
-    // for the next piece or for the end.
-    std::size_t I = 0;
-    for (; m_pendingCount != 0 && I < Bytes.size(); ++I) {
-        m_pending |= std::uint64_t{static_cast<unsigned char>(Bytes[I])} << (8 * m_pendingCount);
-        if (++m_pendingCount == 8) {
-            m_hash = MixWord(m_hash, m_pending);
-            m_pending = 0;
-            m_pendingCount = 0;
-        }
+    m_total += Bytes.size();
+    const char* P = Bytes.data();
+    const char* const End = P + Bytes.size();
+    if (m_pendingCount != 0) {
+        const std::size_t Taken = std::min<std::size_t>(kBlock - m_pendingCount, Bytes.size());
+        std::memcpy(m_pending + m_pendingCount, P, Taken);
+        m_pendingCount += Taken;
+        P += Taken;
+        if (m_pendingCount < kBlock) return;
+        AddBlock(m_pending);
+        m_pendingCount = 0;
     }
-    for (; I + 8 <= Bytes.size(); I += 8) {
-        std::uint64_t Word;
-        std::memcpy(&Word, Bytes.data() + I, 8);
-        if constexpr (std::endian::native == std::endian::big) Word = __builtin_bswap64(Word);
-        m_hash = MixWord(m_hash, Word);
+    // The lanes in registers while the blocks go by.
+    std::uint64_t L0 = m_lanes[0], L1 = m_lanes[1], L2 = m_lanes[2], L3 = m_lanes[3];
+    for (; End - P >= static_cast<std::ptrdiff_t>(kBlock); P += kBlock) {
+        L0 = MixWord(L0, WordAt(P));
+        L1 = MixWord(L1, WordAt(P + 8));
+        L2 = MixWord(L2, WordAt(P + 16));
+        L3 = MixWord(L3, WordAt(P + 24));
     }
-    for (; I < Bytes.size(); ++I)
-        m_pending |= std::uint64_t{static_cast<unsigned char>(Bytes[I])} << (8 * m_pendingCount++);
+    m_lanes[0] = L0;
+    m_lanes[1] = L1;
+    m_lanes[2] = L2;
+    m_lanes[3] = L3;
+    m_pendingCount = static_cast<std::size_t>(End - P);
+    if (m_pendingCount != 0) std::memcpy(m_pending, P, m_pendingCount);
 }
 
 std::uint64_t TByteHash::Value() const {
-    // The last bytes of all, one at a time.
-    std::uint64_t Hash = m_hash;
-    for (unsigned B = 0; B < m_pendingCount; ++B) {
-        Hash ^= (m_pending >> (8 * B)) & 0xFF;
-        Hash *= 1099511628211ull;
-    }
-    return Hash;
+    // The lanes, the length, then the last bytes of all, a word at a time (the last one filled with
+    // zeros: the length tells those from zero bytes).
+    std::uint64_t Hash = MixWord(0x452821E638D01377ull, m_total);
+    for (std::uint64_t Lane : m_lanes)
+        Hash = MixWord(Hash, Lane);
+    char Tail[kBlock + 8] = {};
+    std::memcpy(Tail, m_pending, m_pendingCount);
+    for (std::size_t I = 0; I < m_pendingCount; I += 8)
+        Hash = MixWord(Hash, WordAt(Tail + I));
+    Hash = (Hash ^ (Hash >> 32)) * 0xD6E8FEB86659FD93ull;
+    return Hash ^ (Hash >> 32);
 }
 
 std::uint64_t HashBytes(std::string_view Bytes) {

@@ -30,17 +30,25 @@ using TBase = std::vector<TBaseJotling>;
 std::uint64_t HashBytes(std::string_view Bytes);
 
 /// HashBytes of bytes that come in pieces: the same as HashBytes of the pieces joined, so that a
-/// jotling's content hashed line by line has the hash of its text.
+/// jotling's content hashed line by line has the hash of its text, and a file written piece by piece
+/// the hash of its bytes read whole.
 class TByteHash {
   public:
     void Add(std::string_view Bytes);
     std::uint64_t Value() const;
 
   private:
-    std::uint64_t m_hash = 14695981039346656037ull;
-    // The bytes of a word not yet whole, the first in the lowest bits.
-    std::uint64_t m_pending = 0;
-    unsigned m_pendingCount = 0;
+    // Blocks of 32 bytes go to four lanes, a word each, so that the multiplications of a block do not
+    // wait on one another: a whole store file is hashed at several bytes a cycle.
+    static constexpr std::size_t kBlock = 32;
+    void AddBlock(const char* Block);
+
+    std::uint64_t m_lanes[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                                0x082EFA98EC4E6C89ull};
+    std::uint64_t m_total = 0;
+    // The bytes of a block not yet whole.
+    char m_pending[kBlock];
+    std::size_t m_pendingCount = 0;
 };
 
 /// A list of lines side by side (the store's own lines are kept so).

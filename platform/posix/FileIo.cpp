@@ -239,9 +239,14 @@ ReplaceResult Replace(const std::string& Path, const ChunkSource& Source, const 
         if ((Calls.Chmod ? Calls.Chmod(Fd, 0666 & ~Mask) : ::fchmod(Fd, 0666 & ~Mask)) != 0)
             return Fail(Outcome::CannotCreate);
     }
+    off_t Offset = 0;
     for (std::string_view Chunk = Source(); !Chunk.empty(); Chunk = Source()) {
         bool Written = Calls.Write ? Calls.Write(Fd, Chunk) : WriteAll(Fd, Chunk);
         if (!Written) return Fail(Outcome::WriteFailed);
+        // The disk starts on each piece while the next is made, so the sync below waits for less. A hint:
+        // where it is not supported, the sync does all of it.
+        (void)::sync_file_range(Fd, Offset, static_cast<off_t>(Chunk.size()), SYNC_FILE_RANGE_WRITE);
+        Offset += static_cast<off_t>(Chunk.size());
     }
     if (::fsync(Fd) != 0) return Fail(Outcome::WriteFailed);
     struct stat Written;

@@ -108,6 +108,27 @@ TEST(StoreMerge, ConflictsResolveTheSameEverywhere) {
     EXPECT_EQ(MergeTexts(There, There, First).Text, First);
 }
 
+// Bytes hashed in pieces hash as the same bytes whole, wherever the pieces break (a write hashes the
+// file piece by piece, a read whole); and the bytes decide: a byte changed, or zeros added, is seen.
+TEST(StoreMerge, ByteHashOfPiecesIsTheHashOfTheWhole) {
+    std::string Text;
+    for (int I = 0; Text.size() < 200; ++I)
+        Text += "[Title " + std::to_string(I) + "]\r\nData=x\r\n";
+    const std::uint64_t Whole = StoreMerge::HashBytes(Text);
+    for (std::size_t Piece : {1u, 3u, 7u, 8u, 9u, 31u, 32u, 33u, 64u, 100u}) {
+        StoreMerge::TByteHash Hash;
+        for (std::size_t At = 0; At < Text.size(); At += Piece)
+            Hash.Add(std::string_view(Text).substr(At, Piece));
+        Hash.Add({});
+        EXPECT_EQ(Hash.Value(), Whole) << "pieces of " << Piece;
+    }
+    std::string Changed = Text;
+    Changed[150] ^= 1;
+    EXPECT_NE(StoreMerge::HashBytes(Changed), Whole);
+    EXPECT_NE(StoreMerge::HashBytes(Text + std::string(1, '\0')), Whole);
+    EXPECT_NE(StoreMerge::HashBytes(""), StoreMerge::HashBytes(std::string(1, '\0')));
+}
+
 // Deleted since the base on one side: counted, so that the store can refuse a mass deletion.
 TEST(StoreMerge, CountsWhatTheOtherSideDeleted) {
     std::string Many;
