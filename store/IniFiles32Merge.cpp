@@ -13,24 +13,6 @@
 
 namespace {
 
-// The lines of a text, split as the store splits them (CR, LF or CR LF; a NUL ends the text).
-Platform::BigVector<std::string_view> LinesOf(std::string_view Text) {
-    Platform::BigVector<std::string_view> Lines;
-    Lines.reserve(Text.size() / 16 + 16);
-    const char* P = Text.data();
-    const char* const End = P + Text.size();
-    while (P < End) {
-        const char* Q = StoreLines::FindBreakOrEnd(P, End);
-        if (Q == End || *Q == '\0') {
-            if (Q != P) Lines.emplace_back(P, static_cast<std::size_t>(Q - P));
-            break;
-        }
-        Lines.emplace_back(P, static_cast<std::size_t>(Q - P));
-        P = Q + (*Q == '\r' && Q + 1 < End && Q[1] == '\n' ? 2 : 1);
-    }
-    return Lines;
-}
-
 // Whether Name is a sync engine's conflict copy of the file named Stem + Ext: Syncthing's
 // "<stem>.sync-conflict-<date>-<time>-<device><ext>", Nextcloud's "<stem> (conflicted copy <date>
 // <time>)<ext>", Dropbox's "<stem> (<name>'s conflicted copy <date>)<ext>".
@@ -80,7 +62,7 @@ struct TIniFile32::TTheirs {
             return T;
         }
         std::string Joined;
-        for (std::string_view L : LinesOf(Text))
+        for (std::string_view L : StoreMerge::LinesOf(Text))
             Joined.append(L).append("\r\n");
         const std::string Plain = DecryptFileText(Joined, Password);
         T.Text = Platform::BigTextBuffer(Plain.size() + 1);

@@ -17,30 +17,15 @@ constexpr std::size_t npos = static_cast<std::size_t>(-1);
 // The blank line a write puts before a header it appends.
 constexpr std::string_view kBlank = "";
 
-// Ours: lines side by side, a line's place its index.
+// A side's lines side by side, a line's place its index.
 struct TListSide {
     TLines L;
     std::size_t End() const { return L.size(); }
-    // At least as many jotlings as most stores of this size hold (a header and a line or more each).
+    // At least as many jotlings as most stores of this size hold (a header and a line or more each):
+    // the span list gets its room at once.
     std::size_t LikelyJotlings() const { return L.size() / 2 + 16; }
     // The line at Pos; Pos moves to the next.
     std::string_view Next(std::size_t& Pos) const { return L[Pos++]; }
-};
-
-// Theirs: a text (without NUL) read line by line as the store splits it, a line's place the offset of
-// its first byte.
-struct TTextSide {
-    std::string_view T;
-    std::size_t End() const { return T.size(); }
-    std::size_t LikelyJotlings() const { return T.size() / 32 + 16; }
-    std::string_view Next(std::size_t& Pos) const {
-        const char* const Begin = T.data() + Pos;
-        const char* const Stop = T.data() + T.size();
-        const char* Break = StoreLines::FindBreakOrEnd(Begin, Stop);
-        Pos = static_cast<std::size_t>(Break - T.data());
-        if (Break != Stop) Pos += *Break == '\r' && Break + 1 != Stop && Break[1] == '\n' ? 2 : 1;
-        return {Begin, static_cast<std::size_t>(Break - Begin)};
-    }
 };
 
 template <class TSide> std::string_view LineAt(const TSide& Side, std::size_t Pos) {
@@ -71,7 +56,6 @@ struct TSpans {
 // The jotlings of a side, in one pass over its lines.
 template <class TSide> TSpans SpansOf(const TSide& Side) {
     TSpans S;
-    // Room made at once: a large list that grows moves more memory than it holds.
     S.List.reserve(Side.LikelyJotlings());
     S.PreambleEnd = Side.End();
     for (std::size_t Pos = 0; Pos < Side.End(); ++S.Lines) {
@@ -104,7 +88,7 @@ template <class TSide> std::uint64_t ContentOf(const TSide& Side, const TSpan& S
     return Hash.Value();
 }
 
-bool SameContent(const TListSide& SA, const TSpan& A, const TTextSide& SB, const TSpan& B) {
+bool SameContent(const TListSide& SA, const TSpan& A, const TListSide& SB, const TSpan& B) {
     std::size_t PA = A.Header, PB = B.Header;
     SA.Next(PA);
     SB.Next(PB);
@@ -194,7 +178,7 @@ template <class TList> class TFinder {
 // Puts the key of every title of the three sides in its Key: those of ours the index knows; theirs' and
 // the base's from ours' where the bytes are the same (mostly the title at the same place); the rest made
 // at once, a few after a few changes elsewhere.
-void AssignKeys(const TListSide& Ours, TSpans& O, const TTextSide& Theirs, TSpans& T, const TBase& Base,
+void AssignKeys(const TListSide& Ours, TSpans& O, const TListSide& Theirs, TSpans& T, const TBase& Base,
                 Platform::BigVector<TBaseSpan>& B, const TKeyHashes& KeyHashes, const TKnownKey& KnownKey) {
     std::vector<bool> Known(O.List.size());
     for (std::size_t I = 0; I < O.List.size(); ++I)
@@ -345,11 +329,6 @@ template <class TSide> TBase BaseOfSide(const TSide& Side) {
     return Base;
 }
 
-// A store file's text ends at its first NUL.
-TTextSide TextSide(std::string_view Text) {
-    return {Text.substr(0, Text.find('\0'))};
-}
-
 } // namespace
 
 TBase BaseOf(TLines Lines) {
@@ -357,7 +336,25 @@ TBase BaseOf(TLines Lines) {
 }
 
 TBase BaseOf(std::string_view Text) {
-    return BaseOfSide(TextSide(Text));
+    const Platform::BigVector<std::string_view> Lines = LinesOf(Text);
+    return BaseOfSide(TListSide{Lines});
+}
+
+Platform::BigVector<std::string_view> LinesOf(std::string_view Text) {
+    Platform::BigVector<std::string_view> Lines;
+    Lines.reserve(Text.size() / 16 + 16);
+    const char* P = Text.data();
+    const char* const End = P + Text.size();
+    while (P < End) {
+        const char* Q = StoreLines::FindBreakOrEnd(P, End);
+        if (Q == End || *Q == '\0') {
+            if (Q != P) Lines.emplace_back(P, static_cast<std::size_t>(Q - P));
+            break;
+        }
+        Lines.emplace_back(P, static_cast<std::size_t>(Q - P));
+        P = Q + (*Q == '\r' && Q + 1 < End && Q[1] == '\n' ? 2 : 1);
+    }
+    return Lines;
 }
 
 std::string ConflictTitle(std::string_view Title, std::uint64_t Content) {
@@ -369,7 +366,9 @@ std::string ConflictTitle(std::string_view Title, std::uint64_t Content) {
 TResult Merge(const TBase& Base, TLines OurLines, std::string_view TheirText, const TKeyHashes& KeyHashes,
               const TKnownKey& KnownKey) {
     const TListSide Ours{OurLines};
-    const TTextSide Theirs = TextSide(TheirText);
+    // Theirs split once: its lines are read several times over.
+    const Platform::BigVector<std::string_view> TheirLines = LinesOf(TheirText);
+    const TListSide Theirs{TheirLines};
     TSpans O = SpansOf(Ours), T = SpansOf(Theirs);
     Platform::BigVector<TBaseSpan> B(Base.size());
     AssignKeys(Ours, O, Theirs, T, Base, B, KeyHashes, KnownKey);

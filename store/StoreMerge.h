@@ -54,6 +54,10 @@ class TByteHash {
 /// A list of lines side by side (the store's own lines are kept so).
 using TLines = std::span<const std::string_view>;
 
+/// The lines of a store file's text, split as the store splits them (CR, LF or CR LF; a NUL ends the
+/// text): views into Text.
+Platform::BigVector<std::string_view> LinesOf(std::string_view Text);
+
 /// The base of Lines: each jotling's title and content hash, in file order.
 TBase BaseOf(TLines Lines);
 /// The base of a store file's text, split into lines as the store splits it.
