@@ -185,29 +185,45 @@ void AssignKeys(const TListSide& Ours, TSpans& O, const TListSide& Theirs, TSpan
         Known[I] = KnownKey && KnownKey(O.List[I].Header, O.List[I].Key);
     auto OurTitle = [&Ours, &O](std::size_t I) { return TitleOf(Ours, O.List[I]); };
     std::optional<TIndexTable> ByTitle; // ours with a known key, by the hash of the title's bytes
-    // Title(I) and Key(I) of a side's I-th jotling; those not found are listed in Unknown.
+    // The known key of ours' jotling titled Wanted at or a few after Next, or npos.
+    auto NearNext = [&](std::size_t Next, std::string_view Wanted) {
+        constexpr std::size_t kNear = 8; // a few deleted on one side, or added on the other
+        for (std::size_t J = Next; J < O.List.size() && J < Next + kNear; ++J)
+            if (Known[J] && OurTitle(J) == Wanted) return J;
+        return npos;
+    };
+    // Title(I) and Key(I) of a side's I-th jotling; those not found are listed in Unknown. Most are found
+    // where the titles before them were; the others are few after a few changes elsewhere and get their
+    // keys made, unless there are so many (a file reordered) that a table of ours' titles costs less.
     auto KeysFromOurs = [&](std::size_t Count, auto&& Title, auto&& Key, std::vector<std::size_t>& Unknown) {
         std::size_t Next = 0;
+        std::vector<std::size_t> Missed;
         for (std::size_t I = 0; I < Count; ++I) {
-            const std::string_view Wanted = Title(I);
-            if (Next < O.List.size() && Known[Next] && OurTitle(Next) == Wanted) {
-                Key(I) = O.List[Next++].Key;
-                continue;
-            }
-            if (!ByTitle) {
-                ByTitle.emplace(O.List.size());
-                for (std::size_t J = 0; J < O.List.size(); ++J)
-                    if (Known[J]) ByTitle->Add(HashBytes(OurTitle(J)), J);
-            }
-            // Found out of place, the lookups go on in order after it.
-            const std::size_t At =
-                ByTitle->Find(HashBytes(Wanted), [&OurTitle, Wanted](std::size_t J) { return OurTitle(J) == Wanted; });
+            const std::size_t At = NearNext(Next, Title(I));
             if (At == npos) {
-                Unknown.push_back(I);
+                Missed.push_back(I);
                 continue;
             }
             Key(I) = O.List[At].Key;
             Next = At + 1;
+        }
+        if (Missed.size() <= O.List.size() / 16 + 64) {
+            Unknown.insert(Unknown.end(), Missed.begin(), Missed.end());
+            return;
+        }
+        if (!ByTitle) {
+            ByTitle.emplace(O.List.size());
+            for (std::size_t J = 0; J < O.List.size(); ++J)
+                if (Known[J]) ByTitle->Add(HashBytes(OurTitle(J)), J);
+        }
+        for (std::size_t I : Missed) {
+            const std::string_view Wanted = Title(I);
+            const std::size_t At =
+                ByTitle->Find(HashBytes(Wanted), [&OurTitle, Wanted](std::size_t J) { return OurTitle(J) == Wanted; });
+            if (At == npos)
+                Unknown.push_back(I);
+            else
+                Key(I) = O.List[At].Key;
         }
     };
     auto TheirTitle = [&Theirs, &T](std::size_t I) { return TitleOf(Theirs, T.List[I]); };

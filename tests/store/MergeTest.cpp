@@ -35,14 +35,23 @@ struct TMerged {
     int Conflicts, DeletedOfOurs, OursCount;
 };
 
-TMerged MergeTexts(const std::string& Base, const std::string& Ours, const std::string& Theirs) {
+// With OursKeysKnown, ours' headers come with their key hashes, as the store's index gives them.
+TMerged MergeTexts(const std::string& Base, const std::string& Ours, const std::string& Theirs,
+                   bool OursKeysKnown = false) {
     const TLineList B = Split(Base), O = Split(Ours);
+    StoreMerge::TKnownKey KnownKey;
+    if (OursKeysKnown)
+        KnownKey = [&O](std::size_t Line, std::uint64_t& Key) {
+            Key = StoreTest::Locale().TextKeyHashIgnoreCase(O[Line]);
+            return true;
+        };
     const StoreMerge::TResult R =
         StoreMerge::Merge(StoreMerge::BaseOf(View(B)), View(O), Theirs,
                           [](std::size_t Count, const std::function<std::string_view(std::size_t)>& Title,
                              const std::function<void(std::size_t, std::size_t)>& Hashed) {
                               StoreTest::Locale().TextKeyHashesIgnoreCase(Count, Title, Hashed);
-                          });
+                          },
+                          KnownKey);
     TMerged M{{}, R.Conflicts, R.DeletedOfOurs, R.OursCount};
     for (std::string_view L : R.Lines)
         M.Text.append(L).append("\n");
@@ -95,6 +104,33 @@ TEST(StoreMerge, JotlingByJotling) {
         const TMerged R = MergeTexts(C.Base, C.Ours, C.Theirs);
         EXPECT_EQ(R.Text, C.Merged) << C.Name;
         EXPECT_EQ(R.Conflicts, C.Conflicts) << C.Name;
+    }
+}
+
+// Another program that puts the jotlings in another order moves none of them apart: each is merged with
+// its own by title (letter case aside), whether a few are out of place or all of them.
+TEST(StoreMerge, FileInAnotherOrderMergesByTitle) {
+    for (int Count : {10, 300}) {
+        auto Jotling = [](int I, const std::string& Data) {
+            return "[J" + std::to_string(I) + "]\nData=" + Data + "\n";
+        };
+        std::string Base, Ours, Theirs, Merged;
+        for (int I = 0; I < Count; ++I) {
+            Base += Jotling(I, "b");
+            Ours += Jotling(I, I == 1 ? "mine" : "b");
+        }
+        for (int I = Count - 1; I >= 0; --I) {
+            std::string Their = Jotling(I, I == 2 ? "theirs" : "b");
+            if (I == 3) Their = "[j3]\nData=b\n"; // the same jotling, its title written in small letters
+            Theirs += Their;
+            Merged += I == 1 ? Jotling(1, "mine") : Their;
+        }
+        for (bool Known : {false, true}) {
+            const TMerged R = MergeTexts(Base, Ours, Theirs, Known);
+            EXPECT_EQ(R.Text, Merged) << Count << " jotlings, keys known " << Known;
+            EXPECT_EQ(R.Conflicts, 0) << Count << " jotlings, keys known " << Known;
+            EXPECT_EQ(R.DeletedOfOurs, 0) << Count << " jotlings, keys known " << Known;
+        }
     }
 }
 
