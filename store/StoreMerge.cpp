@@ -133,45 +133,42 @@ class TIndexTable {
 };
 
 // Turns the keys of List into identities: the key, told apart by which occurrence of that key it is
-// (the N-th after the first is marked with N; titles met twice are few).
-template <class TList> void Identify(TList& List) {
-    TIndexTable Firsts(List.size());
+// (the N-th after the first is marked with N; titles met twice are few). Gives the table of the list by
+// identity, for a TFinder.
+template <class TList> TIndexTable Identify(TList& List) {
+    TIndexTable ById(List.size());
     std::vector<std::uint32_t> Later; // by first occurrence: how many came after it so far
     for (std::size_t I = 0; I < List.size(); ++I) {
         const std::uint64_t Key = List[I].Key;
-        const std::size_t First = Firsts.Find(Key, [&List, Key](std::size_t J) { return List[J].Key == Key; });
+        // A first occurrence's identity is its key; no later one's is.
+        const std::size_t First = ById.Find(Key, [&List, Key](std::size_t J) { return List[J].Id == Key; });
         if (First == npos) {
-            Firsts.Add(Key, I);
             List[I].Id = Key;
-            continue;
+        } else {
+            if (Later.empty()) Later.resize(List.size());
+            List[I].Id = Key ^ ++Later[First] * 0x9E3779B97F4A7C15ull;
         }
-        if (Later.empty()) Later.resize(List.size());
-        List[I].Id = Key ^ ++Later[First] * 0x9E3779B97F4A7C15ull;
+        ById.Add(List[I].Id, I);
     }
+    return ById;
 }
 
 // Finds jotlings by identity: most lookups come in the order of the list (the other side changed a few
-// jotlings), so the one after the last found is tried first; the rest are looked up in a table made at
-// the first of them.
+// jotlings), so the one after the last found is tried first; the rest are looked up in the list's table.
 template <class TList> class TFinder {
   public:
-    explicit TFinder(const TList& List) : m_list(List) {}
+    TFinder(const TList& List, TIndexTable ById) : m_list(List), m_byId(std::move(ById)) {}
     // The index of the jotling with Id, or npos.
     std::size_t Find(std::uint64_t Id) {
         if (m_next < m_list.size() && m_list[m_next].Id == Id) return m_next++;
-        if (!m_byId) {
-            m_byId.emplace(m_list.size());
-            for (std::size_t I = 0; I < m_list.size(); ++I)
-                m_byId->Add(m_list[I].Id, I);
-        }
-        const std::size_t At = m_byId->Find(Id, [this, Id](std::size_t J) { return m_list[J].Id == Id; });
+        const std::size_t At = m_byId.Find(Id, [this, Id](std::size_t J) { return m_list[J].Id == Id; });
         if (At != npos) m_next = At + 1;
         return At;
     }
 
   private:
     const TList& m_list;
-    std::optional<TIndexTable> m_byId;
+    TIndexTable m_byId;
     std::size_t m_next = 0;
 };
 
@@ -286,6 +283,7 @@ void TByteHash::AddBlock(const char* Block) {
 }
 
 void TByteHash::Add(std::string_view Bytes) {
+    if (Bytes.empty()) return; // its data may be null
     m_total += Bytes.size();
     const char* P = Bytes.data();
     const char* const End = P + Bytes.size();
@@ -388,11 +386,9 @@ TResult Merge(const TBase& Base, TLines OurLines, std::string_view TheirText, co
     TSpans O = SpansOf(Ours), T = SpansOf(Theirs);
     Platform::BigVector<TBaseSpan> B(Base.size());
     AssignKeys(Ours, O, Theirs, T, Base, B, KeyHashes, KnownKey);
-    Identify(O.List);
+    TFinder InOurs(O.List, Identify(O.List));
     Identify(T.List);
-    Identify(B);
-    TFinder InOurs(O.List);
-    TFinder InBase(B);
+    TFinder InBase(B, Identify(B));
 
     TResult R;
     R.OursCount = static_cast<int>(O.List.size());
