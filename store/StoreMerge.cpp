@@ -21,16 +21,9 @@ constexpr std::string_view kBlank = "";
 struct TListSide {
     TLines L;
     std::size_t End() const { return L.size(); }
-    // At least as many jotlings as most stores of this size hold (a header and a line or more each):
-    // the span list gets its room at once.
-    std::size_t LikelyJotlings() const { return L.size() / 2 + 16; }
     // The line at Pos; Pos moves to the next.
     std::string_view Next(std::size_t& Pos) const { return L[Pos++]; }
 };
-
-template <class TSide> std::string_view LineAt(const TSide& Side, std::size_t Pos) {
-    return Side.Next(Pos);
-}
 
 // A jotling in a side's lines: the place of its header, the end of its content (the blank lines before
 // the next header left out) and of its lines; the key hash of its title, and its identity. Its title and
@@ -54,9 +47,11 @@ struct TSpans {
 };
 
 // The jotlings of a side, in one pass over its lines.
-template <class TSide> TSpans SpansOf(const TSide& Side) {
+TSpans SpansOf(const TListSide& Side) {
     TSpans S;
-    S.List.reserve(Side.LikelyJotlings());
+    // Room for as many jotlings as most stores of this size hold (a header and a line or more each),
+    // made at once.
+    S.List.reserve(Side.End() / 2 + 16);
     S.PreambleEnd = Side.End();
     for (std::size_t Pos = 0; Pos < Side.End(); ++S.Lines) {
         const std::size_t At = Pos;
@@ -72,12 +67,12 @@ template <class TSide> TSpans SpansOf(const TSide& Side) {
     return S;
 }
 
-template <class TSide> std::string_view TitleOf(const TSide& Side, const TSpan& S) {
-    return StoreLines::ListedName(LineAt(Side, S.Header));
+std::string_view TitleOf(const TListSide& Side, const TSpan& S) {
+    return StoreLines::ListedName(Side.L[S.Header]);
 }
 
 // The hash of a jotling's content: its text, each line followed by a line feed.
-template <class TSide> std::uint64_t ContentOf(const TSide& Side, const TSpan& S) {
+std::uint64_t ContentOf(const TListSide& Side, const TSpan& S) {
     TByteHash Hash;
     std::size_t Pos = S.Header;
     Side.Next(Pos);
@@ -277,33 +272,29 @@ std::uint64_t WordAt(const char* P) {
 
 } // namespace
 
-void TByteHash::AddBlock(const char* Block) {
-    for (int L = 0; L < 4; ++L)
-        m_lanes[L] = MixWord(m_lanes[L], WordAt(Block + 8 * L));
-}
-
 void TByteHash::Add(std::string_view Bytes) {
     if (Bytes.empty()) return; // its data may be null
     m_total += Bytes.size();
     const char* P = Bytes.data();
     const char* const End = P + Bytes.size();
+    // The lanes in registers while the blocks go by.
+    std::uint64_t L0 = m_lanes[0], L1 = m_lanes[1], L2 = m_lanes[2], L3 = m_lanes[3];
+    auto MixBlock = [&](const char* Block) {
+        L0 = MixWord(L0, WordAt(Block));
+        L1 = MixWord(L1, WordAt(Block + 8));
+        L2 = MixWord(L2, WordAt(Block + 16));
+        L3 = MixWord(L3, WordAt(Block + 24));
+    };
     if (m_pendingCount != 0) {
         const std::size_t Taken = std::min<std::size_t>(kBlock - m_pendingCount, Bytes.size());
         std::memcpy(m_pending + m_pendingCount, P, Taken);
         m_pendingCount += Taken;
         P += Taken;
         if (m_pendingCount < kBlock) return;
-        AddBlock(m_pending);
-        m_pendingCount = 0;
+        MixBlock(m_pending);
     }
-    // The lanes in registers while the blocks go by.
-    std::uint64_t L0 = m_lanes[0], L1 = m_lanes[1], L2 = m_lanes[2], L3 = m_lanes[3];
-    for (; End - P >= static_cast<std::ptrdiff_t>(kBlock); P += kBlock) {
-        L0 = MixWord(L0, WordAt(P));
-        L1 = MixWord(L1, WordAt(P + 8));
-        L2 = MixWord(L2, WordAt(P + 16));
-        L3 = MixWord(L3, WordAt(P + 24));
-    }
+    for (; End - P >= static_cast<std::ptrdiff_t>(kBlock); P += kBlock)
+        MixBlock(P);
     m_lanes[0] = L0;
     m_lanes[1] = L1;
     m_lanes[2] = L2;
@@ -334,7 +325,7 @@ std::uint64_t HashBytes(std::string_view Bytes) {
 
 namespace {
 
-template <class TSide> TBase BaseOfSide(const TSide& Side) {
+TBase BaseOfSide(const TListSide& Side) {
     const TSpans S = SpansOf(Side);
     TBase Base;
     Base.reserve(S.List.size());

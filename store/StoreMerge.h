@@ -41,7 +41,6 @@ class TByteHash {
     // Blocks of 32 bytes go to four lanes, a word each, so that the multiplications of a block do not
     // wait on one another: a whole store file is hashed at several bytes a cycle.
     static constexpr std::size_t kBlock = 32;
-    void AddBlock(const char* Block);
 
     std::uint64_t m_lanes[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
                                 0x082EFA98EC4E6C89ull};
