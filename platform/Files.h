@@ -17,30 +17,19 @@
 
 namespace Platform {
 
-/// Releases a TextBuffer: the function that gives the block back, and the block's size.
-struct TextBufferFree {
-    void (*Release)(char* Data, std::size_t Capacity) noexcept = nullptr;
-    std::size_t Capacity = 0;
-    void operator()(char* Data) const noexcept { Release(Data, Capacity); }
-};
-/// A block of memory for a whole file's text, with what gives it back.
-using TextBuffer = std::unique_ptr<char, TextBufferFree>;
+/// A block of memory for a whole file's text.
+using TextBuffer = std::unique_ptr<char[]>;
 
-/// Makes a block of Capacity bytes, not cleared; throws std::bad_alloc when memory runs out.
-using TextAllocator = TextBuffer (*)(std::size_t Capacity);
-
-/// A block from the heap.
-inline TextBuffer HeapTextBuffer(std::size_t Capacity) {
-    return TextBuffer(new char[Capacity],
-                      TextBufferFree{[](char* Data, std::size_t) noexcept { delete[] Data; }, Capacity});
+/// A block of Capacity bytes, not cleared (a large file's block is then touched only where it is
+/// written); throws std::bad_alloc when memory runs out.
+inline TextBuffer NewTextBuffer(std::size_t Capacity) {
+    return TextBuffer(new char[Capacity]);
 }
 
-/// A whole file's bytes, followed by one NUL byte that is not counted. The reader takes its blocks from
-/// Allocate, so that a caller holding large files chooses where they live.
+/// A whole file's bytes, followed by one NUL byte that is not counted.
 struct FileBytes {
     TextBuffer Data;
     std::size_t Size = 0;
-    TextAllocator Allocate = HeapTextBuffer;
 };
 
 /// Called after each piece read, while the new bytes are still in the processor's cache, with the
@@ -154,8 +143,7 @@ class TFiles {
     /// Creates an empty file readable and writable by its owner only, through a link whose target is
     /// missing; never opens what already exists. Returns 0 or the errno value.
     virtual int CreateEmptyFile(const std::string& Path) = 0;
-    /// Reads the whole file into Bytes, in blocks from Bytes.Allocate, calling OnChunk (if set) after
-    /// each piece. Returns 0 or the errno value; throws std::bad_alloc when memory runs out.
+    /// Reads the whole file into Bytes, calling OnChunk (if set) after each piece. Returns 0 or the errno value; throws std::bad_alloc when memory runs out.
     virtual int ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& OnChunk) = 0;
     /// Replaces the file at Path with the pieces Source gives, atomically: on any failure the old file
     /// stays whole. A replaced file keeps its mode, a new one is readable by its owner only, a link is

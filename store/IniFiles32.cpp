@@ -12,8 +12,11 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <memory>
+#include <thread>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -73,11 +76,7 @@ void RequireStrings(const TLineList* Strings, int Line) {
 // ---- Lines and index ----------------------------------------------------------------------------------
 
 // Splitting text into lines, piece by piece as it arrives.
-struct TIniFile32::TSplit {
-    const char* Base = nullptr; // the text; the lines point into it
-    std::size_t From = 0;       // start of the line not yet taken
-    bool Ended = false;         // the text's end or a NUL was reached
-};
+struct TIniFile32::TSplit : StoreLines::TLineSplit {};
 
 // ---- Lines --------------------------------------------------------------------------------------------
 
@@ -118,30 +117,10 @@ TLineList TStoreLines::ToList() const {
     return List;
 }
 
-// Lines end at CR, at LF or at CR LF (LF CR is two breaks); a last line without a break counts; the
-// text ends at its first NUL.
 bool TIniFile32::SplitMore(TSplit& Split, const char* Base, std::size_t Avail, bool Final) {
-    if (Base != Split.Base) { // the text moved: take it again from the start
-        ClearLinesAndIndex();
-        Split = TSplit{Base, 0, false};
-    }
-    const char* End = Base + Avail;
-    while (!Split.Ended) {
-        const char* P = Base + Split.From;
-        const char* Q = FindBreakOrEnd(P, End);
-        if (Q == End && !Final) break;
-        // A CR at the end of what has arrived may be the first half of a CR LF.
-        if (Q + 1 == End && *Q == '\r' && !Final) break;
-        if (Q == End || *Q == '\0') {
-            if (Q != P) AddLine(P, static_cast<std::size_t>(Q - P));
-            Split.Ended = true;
-            break;
-        }
-        AddLine(P, static_cast<std::size_t>(Q - P));
-        Split.From =
-            static_cast<std::size_t>(Q - Base) + (Q[0] == '\r' && Q + 1 < End && Q[1] == '\n' ? 2 : 1);
-    }
-    return !Split.Ended;
+    return StoreLines::SplitMore(
+        Split, Base, Avail, Final, [this](const char* Data, std::size_t Size) { AddLine(Data, Size); },
+        [this] { ClearLinesAndIndex(); });
 }
 
 void TIniFile32::AddLine(const char* Data, std::size_t Size) {
@@ -215,19 +194,23 @@ void TIniFile32::LoadFile() {
     m_d->DeferKeys = true;
     TSplit Split;
     Platform::FileBytes Bytes;
-    Bytes.Allocate = Platform::BigTextBuffer;
     // Taken before the reading: a change that lands while the file is read then still shows later.
     const Platform::FileStamp Stamp = m_files.StampOf(m_fileName);
-    // The lines are split and indexed piece by piece as the file arrives, while each piece is fresh in
-    // the processor's cache: a large store is then read with one pass over memory instead of three.
+    // The lines are split and indexed, and the bytes hashed, piece by piece as the file arrives, while
+    // each piece is fresh in the processor's cache: a large store is then read with one pass over memory
+    // instead of several.
+    StoreMerge::TByteHash Hashing;
+    std::size_t Hashed = 0;
     int E = m_files.ReadWholeFile(m_fileName, Bytes,
                                   [&](const char* Data, std::size_t Read, std::size_t Expected) {
                                       if (m_d->Refs.capacity() == 0) ReserveFor(Expected);
+                                      Hashing.Add({Data + Hashed, Read - Hashed});
+                                      Hashed = Read;
                                       return SplitMore(Split, Data, Read, false);
                                   });
     if (E) throw EFOpenError("Cannot open file \"" + m_fileName + "\". " + Platform::SystemErrorText(E));
     SplitMore(Split, Bytes.Data.get(), Bytes.Size, true);
-    const std::uint64_t BytesHash = StoreMerge::HashBytes({Bytes.Data.get(), Bytes.Size});
+    const std::uint64_t BytesHash = Hashing.Value();
     m_d->FileText = std::move(Bytes.Data);
     FinishLoading();
     RecordSeen(Stamp, BytesHash);
@@ -238,7 +221,7 @@ void TIniFile32::LoadText(std::string_view Text) {
     ClearLinesAndIndex();
     m_d->DeferKeys = true;
     ReserveFor(Text.size());
-    Platform::TextBuffer Copy = Platform::BigTextBuffer(Text.size() + 1);
+    Platform::TextBuffer Copy = Platform::NewTextBuffer(Text.size() + 1);
     std::memcpy(Copy.get(), Text.data(), Text.size());
     Copy.get()[Text.size()] = '\0';
     TSplit Split;
@@ -267,7 +250,7 @@ void TIniFile32::DecryptIfMarked() {
     for (std::size_t I = 0; I < m_d->Refs.size(); ++I)
         Joined.append(Line(I)).append("\r\n");
     std::string Plain = DecryptFileText(Joined, m_password);
-    Platform::TextBuffer Text = Platform::BigTextBuffer(Plain.size() + 1);
+    Platform::TextBuffer Text = Platform::NewTextBuffer(Plain.size() + 1);
     std::memcpy(Text.get(), Plain.data(), Plain.size() + 1);
     ClearLinesAndIndex();
     TSplit Split;
@@ -330,9 +313,37 @@ std::uint64_t TIniFile32::WriteLines(std::size_t SkipBegin, std::size_t SkipEnd,
 }
 
 void TIniFile32::SaveFile() {
-    MergeChangesFromFile();
+    // The lines a merge gives are indexed on a thread of their own while they are written: both only
+    // read the lines, and the index is whole again before anything else happens.
+    m_d->IndexAfterMerge = true;
+    try {
+        MergeChangesFromFile();
+    } catch (...) {
+        m_d->IndexAfterMerge = false;
+        if (m_d->IndexPending) IndexMerged();
+        throw;
+    }
+    m_d->IndexAfterMerge = false;
     Platform::Displaced Seen;
-    const std::uint64_t Written = WriteLines(npos, npos, Seen);
+    std::uint64_t Written = 0;
+    std::exception_ptr IndexFailure;
+    {
+        std::jthread Indexing;
+        if (m_d->IndexPending)
+            Indexing = std::jthread([this, &IndexFailure] {
+                try {
+                    IndexMerged();
+                } catch (...) {
+                    IndexFailure = std::current_exception();
+                }
+            });
+        Written = WriteLines(npos, npos, Seen);
+    }
+    if (IndexFailure) std::rethrow_exception(IndexFailure);
+    if (m_d->PendingNote) {
+        const TMergeNote Note = *std::exchange(m_d->PendingNote, std::nullopt);
+        if (OnMerge) OnMerge(Note);
+    }
     SettleWrite(Written, std::move(Seen));
     if (OnChange) OnChange(this);
 }

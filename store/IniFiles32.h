@@ -198,6 +198,7 @@ class TIniFile32 {
     struct THeader;
     struct TCandidate;
     struct TSplit;
+    struct TRead;
     struct TTheirs;
 
     std::string_view Line(std::size_t I) const;
@@ -240,8 +241,8 @@ class TIniFile32 {
     // Indexes line I, the last one so far.
     void IndexLastLine(std::size_t I);
     // Makes the key hashes of the candidates taken while the file was read, or since a merge's lines were
-    // taken (Merged: those it knew are not made again).
-    void MakeDeferredKeys(const StoreMerge::TResult* Merged = nullptr);
+    // taken (Known: the key hashes a merge knew, by line, which are not made again).
+    void MakeDeferredKeys(const std::vector<std::pair<std::size_t, std::uint64_t>>* Known = nullptr);
     void RebuildFirstByKey(bool Resolve = false);
     void IndexLine(std::size_t Pos);
     void UnindexLine(std::size_t Pos);
@@ -271,10 +272,9 @@ class TIniFile32 {
     void MergeChangesFromFile();
     // Both: merges the file's changes into the lines before a write (ForWrite) or as they arrive.
     bool MergeFile(bool ForWrite);
-    // The merge of the file's bytes (its stamp Stamp, their hash BytesHash) into the lines, for
-    // MergeFile; takes the bytes' block when the merge is taken.
-    bool MergeText(Platform::FileBytes& Bytes, std::uint64_t BytesHash, const Platform::FileStamp& Stamp,
-                   bool ForWrite);
+    // The merge of the file as Read holds it (its stamp Stamp) into the lines, for MergeFile; takes the
+    // bytes' block when the merge is taken.
+    bool MergeText(TRead& Read, const Platform::FileStamp& Stamp, bool ForWrite);
     // The lines stay over the file found (Stamp): a look between writes passes that state over until it
     // changes; a write says why (and where a copy of the file found went). Returns false.
     bool KeepOurs(bool ForWrite, const Platform::FileStamp& Stamp, std::string Why, std::string CopyOfTheirs = {});
@@ -284,7 +284,12 @@ class TIniFile32 {
     // The merge of the lines (ours) with Theirs over Base, and the lines replaced by a merge's, which
     // takes Theirs' text.
     StoreMerge::TResult MergeWith(const StoreMerge::TBase& Base, const TTheirs& Theirs);
+    // Takes a merge's lines; indexes them at once unless a save asked to index them while it writes.
     void LoadMerged(StoreMerge::TResult& Merged, TTheirs& Theirs);
+    // The index of a merge's lines, and then what the merge has to tell.
+    void IndexMerged();
+    // Tells OnMerge of Note, or keeps it until the merge's lines are indexed.
+    void TellMerge(const TMergeNote& Note);
 
     std::string m_fileName;
     std::string m_password;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "platform/Files.h"
-#include "store/BigBlocks.h"
 #include "store/IniFiles32.h"
 #include "store/StoreMerge.h"
 
@@ -16,6 +15,7 @@
 #endif
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace StoreLines {
 
@@ -82,6 +82,41 @@ inline const char* FindBreakOrEnd(const char* P, const char* End) {
     return P;
 }
 
+// Where the split of a text into lines stands. Lines end at CR, at LF or at CR LF (LF CR is two breaks); a
+// last line without a break counts; the text ends at its first NUL.
+struct TLineSplit {
+    const char* Base = nullptr; // the text; the lines point into it
+    std::size_t From = 0;       // start of the line not yet taken
+    bool Ended = false;         // the text's end or a NUL was reached
+};
+
+// Gives Add(Data, Size) each line of Base[0, Avail) not yet taken; a line that what has not arrived yet
+// may go on waits unless Final. When the text has moved, Restart() is called and the lines are taken
+// again from its start. Returns whether the text goes on.
+template <class TAdd, class TRestart>
+bool SplitMore(TLineSplit& Split, const char* Base, std::size_t Avail, bool Final, TAdd&& Add, TRestart&& Restart) {
+    if (Base != Split.Base) {
+        Restart();
+        Split = TLineSplit{Base, 0, false};
+    }
+    const char* End = Base + Avail;
+    while (!Split.Ended) {
+        const char* P = Base + Split.From;
+        const char* Q = FindBreakOrEnd(P, End);
+        if (Q == End && !Final) break;
+        // A CR at the end of what has arrived may be the first half of a CR LF.
+        if (Q + 1 == End && *Q == '\r' && !Final) break;
+        if (Q == End || *Q == '\0') {
+            if (Q != P) Add(P, static_cast<std::size_t>(Q - P));
+            Split.Ended = true;
+            break;
+        }
+        Add(P, static_cast<std::size_t>(Q - P));
+        Split.From = static_cast<std::size_t>(Q - Base) + (Q[0] == '\r' && Q + 1 < End && Q[1] == '\n' ? 2 : 1);
+    }
+    return !Split.Ended;
+}
+
 } // namespace StoreLines
 
 struct TIniFile32::THeader {
@@ -104,7 +139,7 @@ struct TIniFile32::TCandidate {
 struct TStoreData {
     // The lines: views into the bytes they were read from, into the lines of ours a merge kept, or into
     // the lines set since (a deque never moves its elements).
-    Platform::BigVector<std::string_view> Refs;
+    std::vector<std::string_view> Refs;
     Platform::TextBuffer FileText;
     Platform::TextBuffer KeptText;
     std::deque<std::string> Written;
@@ -112,12 +147,12 @@ struct TStoreData {
     // Index: all header lines, ascending; the lines that a section lookup can match (those whose ends
     // could collate as "[" and "]"), ascending, each with the hash of its collation key; the first of
     // them for every key; and whether each header's Found is current.
-    Platform::BigVector<TIniFile32::THeader> Headers;
-    Platform::BigVector<TIniFile32::TCandidate> Candidates;
-    Platform::BigString Names;
+    std::vector<TIniFile32::THeader> Headers;
+    std::vector<TIniFile32::TCandidate> Candidates;
+    std::string Names;
     // Open-addressing table over the candidates' keys: 0 for an empty slot, else the index + 1 of the
     // first candidate with that key.
-    Platform::BigVector<std::uint32_t> KeyTable;
+    std::vector<std::uint32_t> KeyTable;
     bool Resolved = false;
     // Headers whose listed name matched no line when last resolved.
     std::size_t Unresolved = 0;
@@ -127,6 +162,13 @@ struct TStoreData {
     bool DeferKeys = false;
 
     std::string_view Line(std::size_t I) const { return Refs[I]; }
+
+    // A merge's lines whose index is still to be made (IndexMerged), with the key hashes the merge knew
+    // and what it has to tell: a save makes that index while it writes the file.
+    bool IndexAfterMerge = false;
+    bool IndexPending = false;
+    std::vector<std::pair<std::size_t, std::uint64_t>> MergedKeys;
+    std::optional<TIniFile32::TMergeNote> PendingNote;
 
     // What the store last saw of its file, read or written: the file's stamp, the hash of its bytes, and
     // each jotling's content hash (the base of a merge with a file changed elsewhere).

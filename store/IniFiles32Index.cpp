@@ -43,10 +43,10 @@ void TIniFile32::IndexLastLine(std::size_t I) {
         m_d->Candidates.push_back(MakeCandidate(I));
 }
 
-void TIniFile32::MakeDeferredKeys(const StoreMerge::TResult* Merged) {
+void TIniFile32::MakeDeferredKeys(const std::vector<std::pair<std::size_t, std::uint64_t>>* Known) {
     m_d->DeferKeys = false;
     auto& Candidates = m_d->Candidates;
-    if (!Merged) {
+    if (!Known) {
         m_locale.TextKeyHashesIgnoreCase(
             Candidates.size(), [&](std::size_t I) { return Line(Candidates[I].Pos); },
             [&](std::size_t I, std::size_t Hash) { Candidates[I].Hash = Hash; });
@@ -55,7 +55,7 @@ void TIniFile32::MakeDeferredKeys(const StoreMerge::TResult* Merged) {
     // An exact header is "[" + its title + "]": the key hash the merge knew for the title is its own.
     // Only the other candidates are made.
     std::vector<std::size_t> Unknown;
-    const auto& Keys = Merged->Keys;
+    const auto& Keys = *Known;
     std::size_t K = 0;
     for (std::size_t I = 0; I < Candidates.size(); ++I) {
         const std::size_t Pos = Candidates[I].Pos;

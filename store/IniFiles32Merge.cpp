@@ -44,30 +44,69 @@ constexpr int kWritesWhileChanging = 3;
 
 } // namespace
 
-// A store file as another side left it: its text, which a merge hands to the store whole.
+// A store file's bytes as read, with their lines and their hash.
+struct TIniFile32::TRead {
+    Platform::FileBytes Bytes;
+    std::vector<std::string_view> Lines; // views into Bytes
+    std::uint64_t Hash = 0;
+
+    std::string_view Text() const { return {Bytes.Data.get(), Bytes.Size}; }
+
+    // Reads the file at Path, split into lines and hashed piece by piece as it arrives, while each piece
+    // is fresh in the processor's cache. Returns 0 or the errno value.
+    int ReadFrom(Platform::TFiles& Files, const std::string& Path) {
+        Lines.clear();
+        StoreMerge::TByteHash Hashing;
+        std::size_t Hashed = 0;
+        StoreLines::TLineSplit Split;
+        auto Add = [this](const char* Data, std::size_t Size) { Lines.emplace_back(Data, Size); };
+        auto Restart = [this] { Lines.clear(); };
+        const int Error = Files.ReadWholeFile(Path, Bytes, [&](const char* Data, std::size_t Read, std::size_t Expected) {
+            if (Lines.capacity() == 0) Lines.reserve(Expected / 16 + 16);
+            Hashing.Add({Data + Hashed, Read - Hashed});
+            Hashed = Read;
+            StoreLines::SplitMore(Split, Data, Read, false, Add, Restart);
+            return true; // all of it: the hash is that of all its bytes
+        });
+        if (Error != 0) return Error;
+        StoreLines::SplitMore(Split, Bytes.Data.get(), Bytes.Size, true, Add, Restart);
+        Hash = Hashing.Value();
+        return 0;
+    }
+    // Takes bytes read otherwise.
+    static TRead Of(Platform::FileBytes Bytes) {
+        TRead R;
+        R.Bytes = std::move(Bytes);
+        R.Lines = StoreMerge::LinesOf(R.Text());
+        R.Hash = StoreMerge::HashBytes(R.Text());
+        return R;
+    }
+};
+
+// A store file as another side left it: its text, which a merge hands to the store whole, and its lines.
 struct TIniFile32::TTheirs {
     Platform::TextBuffer Text;
     std::size_t Size = 0;
+    std::vector<std::string_view> Lines;
 
-    std::string_view View() const { return {Text.get(), Size}; }
-
-    // Takes Bytes' block; when the file is encrypted, the decrypted text, in a block of its own. Throws
-    // when it does not decrypt with Password.
-    static TTheirs Of(Platform::FileBytes& Bytes, const std::string& Password) {
-        const std::string_view Text(Bytes.Data.get(), Bytes.Size);
+    // Takes Read's block and lines; when the file is encrypted, the decrypted text, in a block of its
+    // own. Throws when it does not decrypt with Password.
+    static TTheirs Of(TRead& Read, const std::string& Password) {
         TTheirs T;
-        if (!Text.starts_with("enc")) {
-            T.Text = std::move(Bytes.Data);
-            T.Size = Bytes.Size;
+        if (!Read.Text().starts_with("enc")) {
+            T.Size = Read.Bytes.Size;
+            T.Text = std::move(Read.Bytes.Data);
+            T.Lines = std::move(Read.Lines);
             return T;
         }
         std::string Joined;
-        for (std::string_view L : StoreMerge::LinesOf(Text))
+        for (std::string_view L : Read.Lines)
             Joined.append(L).append("\r\n");
         const std::string Plain = DecryptFileText(Joined, Password);
-        T.Text = Platform::BigTextBuffer(Plain.size() + 1);
+        T.Text = Platform::NewTextBuffer(Plain.size() + 1);
         std::memcpy(T.Text.get(), Plain.data(), Plain.size());
         T.Size = Plain.size();
+        T.Lines = StoreMerge::LinesOf({T.Text.get(), T.Size});
         return T;
     }
 };
@@ -96,28 +135,29 @@ bool TIniFile32::TakeChangesFromFile() {
 }
 
 StoreMerge::TResult TIniFile32::MergeWith(const StoreMerge::TBase& Base, const TTheirs& Theirs) {
+    const auto& Headers = m_d->Headers;
     const auto& Candidates = m_d->Candidates;
     std::size_t Next = 0; // the candidate at or after the header asked for last
+    auto HeaderAt = [&](std::size_t I, std::string_view& Title, std::uint64_t& Key, bool& Known) {
+        const THeader& H = Headers[I];
+        Title = NameOf(H);
+        // An exact header's line is its own probe: the index holds its key hash. A header is exact when
+        // its name is all of it but the brackets, which its size tells without reading the line's text.
+        // Headers and candidates both come in line order.
+        while (Next < Candidates.size() && Candidates[Next].Pos < H.Pos)
+            ++Next;
+        Known = Line(H.Pos).size() == H.NameSize + 2 && Next < Candidates.size() && Candidates[Next].Pos == H.Pos;
+        if (Known) Key = Candidates[Next].Hash;
+        return H.Pos;
+    };
+    const StoreMerge::TOurHeaders OurHeaders{Headers.size(), HeaderAt};
     return StoreMerge::Merge(
-        Base, m_d->Refs, Theirs.View(),
+        Base, m_d->Refs, Theirs.Lines,
         [this](std::size_t Count, const std::function<std::string_view(std::size_t)>& Title,
                const std::function<void(std::size_t, std::size_t)>& Hashed) {
             m_locale.TextKeyHashesIgnoreCase(Count, Title, Hashed);
         },
-        [this, &Candidates, &Next](std::size_t Pos, std::uint64_t& Key) {
-            // An exact header's line is its own probe: the index holds its key hash.
-            if (!StoreLines::IsExactHeader(Line(Pos))) return false;
-            if (Next == Candidates.size() || Candidates[Next].Pos > Pos)
-                Next = static_cast<std::size_t>(
-                    std::lower_bound(Candidates.begin(), Candidates.end(), Pos,
-                                     [](const TCandidate& C, std::size_t P) { return C.Pos < P; }) -
-                    Candidates.begin());
-            while (Next < Candidates.size() && Candidates[Next].Pos < Pos)
-                ++Next;
-            if (Next == Candidates.size() || Candidates[Next].Pos != Pos) return false;
-            Key = Candidates[Next].Hash;
-            return true;
-        });
+        &OurHeaders);
 }
 
 void TIniFile32::LoadMerged(StoreMerge::TResult& Merged, TTheirs& Theirs) {
@@ -132,7 +172,7 @@ void TIniFile32::LoadMerged(StoreMerge::TResult& Merged, TTheirs& Theirs) {
     std::size_t KeptSize = 0;
     for (std::string_view L : Merged.Lines)
         if (!InTheirs(L)) KeptSize += L.size();
-    Platform::TextBuffer Kept = Platform::BigTextBuffer(KeptSize + 1);
+    Platform::TextBuffer Kept = Platform::NewTextBuffer(KeptSize + 1);
     char* P = Kept.get();
     for (std::string_view& L : Merged.Lines) {
         if (InTheirs(L)) continue;
@@ -141,11 +181,17 @@ void TIniFile32::LoadMerged(StoreMerge::TResult& Merged, TTheirs& Theirs) {
         P += L.size();
     }
     m_d->Refs.swap(Merged.Lines);
-    Platform::BigVector<std::string_view>().swap(Merged.Lines);
+    std::vector<std::string_view>().swap(Merged.Lines);
     Merged.Made.clear();
     m_d->Written.clear();
     m_d->FileText = std::move(Theirs.Text);
     m_d->KeptText = std::move(Kept);
+    m_d->MergedKeys = std::move(Merged.Keys);
+    m_d->IndexPending = true;
+    if (!m_d->IndexAfterMerge) IndexMerged();
+}
+
+void TIniFile32::IndexMerged() {
     // The index anew over the lines, with the key hashes the merge knew.
     m_d->Headers.clear();
     m_d->Candidates.clear();
@@ -153,8 +199,15 @@ void TIniFile32::LoadMerged(StoreMerge::TResult& Merged, TTheirs& Theirs) {
     m_d->DeferKeys = true;
     for (std::size_t I = 0; I < m_d->Refs.size(); ++I)
         IndexLastLine(I);
-    MakeDeferredKeys(&Merged);
+    MakeDeferredKeys(&m_d->MergedKeys);
+    std::vector<std::pair<std::size_t, std::uint64_t>>().swap(m_d->MergedKeys);
     RebuildFirstByKey(true);
+    m_d->IndexPending = false;
+}
+
+void TIniFile32::TellMerge(const TMergeNote& Note) {
+    if (m_d->IndexPending) m_d->PendingNote = Note;
+    else if (OnMerge) OnMerge(Note);
 }
 
 std::string TIniFile32::RealFolder() const {
@@ -172,12 +225,11 @@ int TIniFile32::TakeConflictCopies() {
     for (const std::string& Entry : m_files.FolderEntries(P.Folder)) {
         if (!IsConflictCopy(Entry, P.Stem, P.Ext)) continue;
         const std::string Copy = (P.Folder == "/" ? "" : P.Folder) + "/" + Entry;
-        Platform::FileBytes Bytes;
-        Bytes.Allocate = Platform::BigTextBuffer;
-        if (m_files.ReadWholeFile(Copy, Bytes, {}) != 0) continue;
+        TRead Read;
+        if (Read.ReadFrom(m_files, Copy) != 0) continue;
         TTheirs Theirs;
         try {
-            Theirs = TTheirs::Of(Bytes, m_password);
+            Theirs = TTheirs::Of(Read, m_password);
         } catch (const std::exception&) {
             continue; // another password's file: left where it is
         }
@@ -213,22 +265,20 @@ bool TIniFile32::MergeFile(bool ForWrite) {
     // A file that is missing, unreadable, or empty where the store held jotlings is no other side to
     // merge: a sync engine may be halfway through replacing it. Before a write it is given two seconds
     // to settle; between writes the next look will do.
-    Platform::FileBytes Bytes;
-    Bytes.Allocate = Platform::BigTextBuffer;
+    TRead Read;
     int Error = 0;
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(ForWrite ? 2 : 0);
     for (;;) {
-        Error = m_files.ReadWholeFile(m_fileName, Bytes, {});
-        const bool Settled = Error == 0 && (Bytes.Size != 0 || m_d->Base.empty());
+        Error = Read.ReadFrom(m_files, m_fileName);
+        const bool Settled = Error == 0 && (Read.Bytes.Size != 0 || m_d->Base.empty());
         if (Settled || std::chrono::steady_clock::now() >= Deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (Error != 0)
         return KeepOurs(ForWrite, Stamp,
                         "the store file could not be read (" + Platform::SystemErrorText(Error) + ")");
-    const std::uint64_t BytesHash = StoreMerge::HashBytes({Bytes.Data.get(), Bytes.Size});
-    if (ForWrite) m_d->ExpectedBytes = BytesHash;
-    return MergeText(Bytes, BytesHash, Stamp, ForWrite);
+    if (ForWrite) m_d->ExpectedBytes = Read.Hash;
+    return MergeText(Read, Stamp, ForWrite);
 }
 
 bool TIniFile32::KeepOurs(bool ForWrite, const Platform::FileStamp& Stamp, std::string Why, std::string CopyOfTheirs) {
@@ -239,7 +289,7 @@ bool TIniFile32::KeepOurs(bool ForWrite, const Platform::FileStamp& Stamp, std::
     TMergeNote Note;
     Note.KeptOurs = std::move(Why);
     Note.CopyOfTheirs = std::move(CopyOfTheirs);
-    if (OnMerge) OnMerge(Note);
+    TellMerge(Note);
     return false;
 }
 
@@ -253,18 +303,17 @@ std::string TIniFile32::KeepCopyOfTheirs(std::string_view Text) {
         .value_or(std::string());
 }
 
-bool TIniFile32::MergeText(Platform::FileBytes& Bytes, std::uint64_t TheirBytes, const Platform::FileStamp& Stamp,
-                           bool ForWrite) {
-    const std::string_view Text(Bytes.Data.get(), Bytes.Size);
+bool TIniFile32::MergeText(TRead& Read, const Platform::FileStamp& Stamp, bool ForWrite) {
+    const std::string_view Text = Read.Text();
     if (Text.empty() && !m_d->Base.empty()) return KeepOurs(ForWrite, Stamp, "the store file was found empty");
-    if (TheirBytes == m_d->SeenBytes) {
+    if (Read.Hash == m_d->SeenBytes) {
         m_d->Seen = Stamp; // touched, not changed
         return false;
     }
-    // Text stays valid: its block moves into Theirs, or stays in Bytes when it is encrypted.
+    // Text stays valid: its block moves into Theirs, or stays in Read when it is encrypted.
     TTheirs Theirs;
     try {
-        Theirs = TTheirs::Of(Bytes, m_password);
+        Theirs = TTheirs::Of(Read, m_password);
     } catch (const std::exception& E) {
         return KeepOurs(ForWrite, Stamp, std::string("the store file could not be decrypted (") + E.what() + ")");
     }
@@ -280,17 +329,16 @@ bool TIniFile32::MergeText(Platform::FileBytes& Bytes, std::uint64_t TheirBytes,
     }
     TMergeNote Note;
     Note.Conflicts = Merged.Conflicts;
-    const std::string_view TheirText = Theirs.View();
     LoadMerged(Merged, Theirs);
     if (!ForWrite) {
         // The file is theirs now: it is what the store has seen, and the base of the next merge.
         m_d->Seen = Stamp;
-        m_d->SeenBytes = TheirBytes;
-        m_d->Base = StoreMerge::BaseOf(TheirText);
+        m_d->SeenBytes = Read.Hash;
+        m_d->Base = StoreMerge::BaseOf(StoreMerge::TLines(Theirs.Lines));
         m_d->BaseIsLines = false;
     }
     Note.Merged = true;
-    if (OnMerge) OnMerge(Note);
+    TellMerge(Note);
     return true;
 }
 
@@ -310,8 +358,8 @@ void TIniFile32::SettleWrite(std::uint64_t Written, Platform::Displaced Seen) {
             break;
         }
         TakeBase();
-        if (!MergeText(Seen.Bytes, StoreMerge::HashBytes({Seen.Bytes.Data.get(), Seen.Bytes.Size}), m_d->Seen, true))
-            break;
+        TRead Displaced = TRead::Of(std::move(Seen.Bytes));
+        if (!MergeText(Displaced, m_d->Seen, true)) break;
         m_d->Expected = Seen.Written;
         m_d->ExpectedBytes = Written;
         Platform::Displaced Next;

@@ -26,13 +26,21 @@ struct TListSide {
 };
 
 // A jotling in a side's lines: the place of its header, the end of its content (the blank lines before
-// the next header left out) and of its lines; the key hash of its title, and its identity. Its title and
-// content are read from the lines when needed: most jotlings are the same on both sides, and comparing
-// their lines is cheaper than hashing them.
+// the next header left out) and of its lines; its title, the key hash of its title, and its identity. Its
+// content is read from the lines when needed: most jotlings are the same on both sides, and comparing
+// their lines is cheaper than hashing them. (Places and sizes are kept in 32 bits, as the tables' indices
+// are: no store holds four billion lines.)
 struct TSpan {
-    std::size_t Header, ContentEnd, End;
+    std::uint32_t Header = 0, ContentEnd = 0, End = 0;
+    std::uint32_t TitleSize = 0;
+    const char* TitleData = nullptr;
     std::uint64_t Key = 0;
     std::uint64_t Id = 0;
+
+    TSpan(std::size_t HeaderLine, std::string_view Title)
+        : Header(static_cast<std::uint32_t>(HeaderLine)), ContentEnd(Header + 1), End(Header + 1),
+          TitleSize(static_cast<std::uint32_t>(Title.size())), TitleData(Title.data()) {}
+    std::string_view Title() const { return {TitleData, TitleSize}; }
 };
 // A jotling of the base: its title and content are in the base.
 struct TBaseSpan {
@@ -43,7 +51,7 @@ struct TBaseSpan {
 struct TSpans {
     std::size_t PreambleEnd = 0;
     std::size_t Lines = 0;
-    Platform::BigVector<TSpan> List;
+    std::vector<TSpan> List;
 };
 
 // The jotlings of a side, in one pass over its lines.
@@ -53,22 +61,51 @@ TSpans SpansOf(const TListSide& Side) {
     // made at once.
     S.List.reserve(Side.End() / 2 + 16);
     S.PreambleEnd = Side.End();
-    for (std::size_t Pos = 0; Pos < Side.End(); ++S.Lines) {
-        const std::size_t At = Pos;
-        const std::string_view Line = Side.Next(Pos);
-        if (TIniFile32::IsSectionHeader(Line)) {
-            if (S.List.empty()) S.PreambleEnd = At;
-            else S.List.back().End = At;
-            S.List.push_back({At, Pos, Side.End()});
+    S.Lines = Side.End();
+    for (std::size_t Pos = 0; Pos < Side.End(); ++Pos) {
+        const std::string_view Line = Side.L[Pos];
+        // Key lines and text start with a plain character: neither a header nor blank.
+        const auto First = Line.empty() ? 0u : static_cast<unsigned char>(Line[0]);
+        if (First > 32 && First != '[' && First < 127) {
+            if (!S.List.empty()) S.List.back().ContentEnd = static_cast<std::uint32_t>(Pos + 1);
+        } else if (TIniFile32::IsSectionHeader(Line)) {
+            if (S.List.empty()) S.PreambleEnd = Pos;
+            else S.List.back().End = static_cast<std::uint32_t>(Pos);
+            S.List.emplace_back(Pos, StoreLines::ListedName(Line));
         } else if (!S.List.empty() && !StoreLines::Trim(Line).empty()) {
-            S.List.back().ContentEnd = Pos;
+            S.List.back().ContentEnd = static_cast<std::uint32_t>(Pos + 1);
         }
     }
+    if (!S.List.empty()) S.List.back().End = static_cast<std::uint32_t>(Side.End());
     return S;
 }
 
-std::string_view TitleOf(const TListSide& Side, const TSpan& S) {
-    return StoreLines::ListedName(Side.L[S.Header]);
+// The jotlings of ours from the headers an index gives, and which of their keys it knows: the lines between
+// headers are looked at only where blank lines end a jotling.
+TSpans SpansOf(const TListSide& Side, const TOurHeaders& Headers, std::vector<bool>& Known) {
+    TSpans S;
+    S.List.reserve(Headers.Count);
+    S.Lines = Side.End();
+    S.PreambleEnd = Side.End();
+    Known.assign(Headers.Count, false);
+    for (std::size_t I = 0; I < Headers.Count; ++I) {
+        std::string_view Title;
+        std::uint64_t Key = 0;
+        bool IsKnown = false;
+        const std::size_t Line = Headers.At(I, Title, Key, IsKnown);
+        Known[I] = IsKnown;
+        if (I == 0) S.PreambleEnd = Line;
+        else S.List.back().End = static_cast<std::uint32_t>(Line);
+        S.List.emplace_back(Line, Title).Key = Key;
+    }
+    for (std::size_t I = 0; I < S.List.size(); ++I) {
+        TSpan& Span = S.List[I];
+        if (I + 1 == S.List.size()) Span.End = static_cast<std::uint32_t>(Side.End());
+        Span.ContentEnd = Span.End;
+        while (Span.ContentEnd > Span.Header + 1 && StoreLines::Trim(Side.L[Span.ContentEnd - 1]).empty())
+            --Span.ContentEnd;
+    }
+    return S;
 }
 
 // The hash of a jotling's content: its text, each line followed by a line feed.
@@ -116,6 +153,14 @@ class TIndexTable {
             if (Is(m_slots[S] - 1)) return m_slots[S] - 1;
         return npos;
     }
+    // Find, and when nothing is found, Index entered with Hash in the free slot the search ended at.
+    template <class F> std::size_t FindOrAdd(std::uint64_t Hash, std::size_t Index, F&& Is) {
+        std::size_t S = SlotOf(Hash);
+        for (; m_slots[S]; S = (S + 1) & (m_slots.size() - 1))
+            if (Is(m_slots[S] - 1)) return m_slots[S] - 1;
+        m_slots[S] = static_cast<std::uint32_t>(Index + 1);
+        return npos;
+    }
 
   private:
     // The hashes given are keys' and titles' hashes, some close together: spread before the top bits
@@ -123,7 +168,7 @@ class TIndexTable {
     std::size_t SlotOf(std::uint64_t Hash) const {
         return static_cast<std::size_t>((Hash * 0x9E3779B97F4A7C15ull) >> m_shift);
     }
-    Platform::BigVector<std::uint32_t> m_slots;
+    std::vector<std::uint32_t> m_slots;
     unsigned m_shift;
 };
 
@@ -135,14 +180,16 @@ template <class TList> TIndexTable Identify(TList& List) {
     std::vector<std::uint32_t> Later; // by first occurrence: how many came after it so far
     for (std::size_t I = 0; I < List.size(); ++I) {
         const std::uint64_t Key = List[I].Key;
-        // A first occurrence's identity is its key; no later one's is.
-        const std::size_t First = ById.Find(Key, [&List, Key](std::size_t J) { return List[J].Id == Key; });
+        // A first occurrence's identity is its key, and it is entered where the search for an earlier
+        // one ended; no later one's identity is its key.
+        const std::size_t First =
+            ById.FindOrAdd(Key, I, [&List, Key](std::size_t J) { return List[J].Id == Key; });
         if (First == npos) {
             List[I].Id = Key;
-        } else {
-            if (Later.empty()) Later.resize(List.size());
-            List[I].Id = Key ^ ++Later[First] * 0x9E3779B97F4A7C15ull;
+            continue;
         }
+        if (Later.empty()) Later.resize(List.size());
+        List[I].Id = Key ^ ++Later[First] * 0x9E3779B97F4A7C15ull;
         ById.Add(List[I].Id, I);
     }
     return ById;
@@ -170,12 +217,9 @@ template <class TList> class TFinder {
 // Puts the key of every title of the three sides in its Key: those of ours the index knows; theirs' and
 // the base's from ours' where the bytes are the same (mostly the title at the same place); the rest made
 // at once, a few after a few changes elsewhere.
-void AssignKeys(const TListSide& Ours, TSpans& O, const TListSide& Theirs, TSpans& T, const TBase& Base,
-                Platform::BigVector<TBaseSpan>& B, const TKeyHashes& KeyHashes, const TKnownKey& KnownKey) {
-    std::vector<bool> Known(O.List.size());
-    for (std::size_t I = 0; I < O.List.size(); ++I)
-        Known[I] = KnownKey && KnownKey(O.List[I].Header, O.List[I].Key);
-    auto OurTitle = [&Ours, &O](std::size_t I) { return TitleOf(Ours, O.List[I]); };
+void AssignKeys(const TListSide& Ours, TSpans& O, const std::vector<bool>& Known, const TListSide& Theirs, TSpans& T,
+                const TBase& Base, std::vector<TBaseSpan>& B, const TKeyHashes& KeyHashes) {
+    auto OurTitle = [&Ours, &O](std::size_t I) { return O.List[I].Title(); };
     std::optional<TIndexTable> ByTitle; // ours with a known key, by the hash of the title's bytes
     // The known key of ours' jotling titled Wanted at or a few after Next, or npos.
     auto NearNext = [&](std::size_t Next, std::string_view Wanted) {
@@ -218,7 +262,7 @@ void AssignKeys(const TListSide& Ours, TSpans& O, const TListSide& Theirs, TSpan
                 Key(I) = O.List[At].Key;
         }
     };
-    auto TheirTitle = [&Theirs, &T](std::size_t I) { return TitleOf(Theirs, T.List[I]); };
+    auto TheirTitle = [&Theirs, &T](std::size_t I) { return T.List[I].Title(); };
     auto BaseTitle = [&Base](std::size_t I) { return std::string_view(Base[I].Title); };
     auto OurKey = [&O](std::size_t I) -> std::uint64_t& { return O.List[I].Key; };
     auto TheirKey = [&T](std::size_t I) -> std::uint64_t& { return T.List[I].Key; };
@@ -330,7 +374,7 @@ TBase BaseOfSide(const TListSide& Side) {
     TBase Base;
     Base.reserve(S.List.size());
     for (const TSpan& Span : S.List)
-        Base.push_back({std::string(TitleOf(Side, Span)), ContentOf(Side, Span)});
+        Base.push_back({std::string(Span.Title()), ContentOf(Side, Span)});
     return Base;
 }
 
@@ -341,24 +385,17 @@ TBase BaseOf(TLines Lines) {
 }
 
 TBase BaseOf(std::string_view Text) {
-    const Platform::BigVector<std::string_view> Lines = LinesOf(Text);
+    const std::vector<std::string_view> Lines = LinesOf(Text);
     return BaseOfSide(TListSide{Lines});
 }
 
-Platform::BigVector<std::string_view> LinesOf(std::string_view Text) {
-    Platform::BigVector<std::string_view> Lines;
+std::vector<std::string_view> LinesOf(std::string_view Text) {
+    std::vector<std::string_view> Lines;
     Lines.reserve(Text.size() / 16 + 16);
-    const char* P = Text.data();
-    const char* const End = P + Text.size();
-    while (P < End) {
-        const char* Q = StoreLines::FindBreakOrEnd(P, End);
-        if (Q == End || *Q == '\0') {
-            if (Q != P) Lines.emplace_back(P, static_cast<std::size_t>(Q - P));
-            break;
-        }
-        Lines.emplace_back(P, static_cast<std::size_t>(Q - P));
-        P = Q + (*Q == '\r' && Q + 1 < End && Q[1] == '\n' ? 2 : 1);
-    }
+    StoreLines::TLineSplit Split;
+    StoreLines::SplitMore(
+        Split, Text.data(), Text.size(), true,
+        [&Lines](const char* Data, std::size_t Size) { Lines.emplace_back(Data, Size); }, [&Lines] { Lines.clear(); });
     return Lines;
 }
 
@@ -368,15 +405,16 @@ std::string ConflictTitle(std::string_view Title, std::uint64_t Content) {
     return std::string(Title) + " (conflict " + Hex + ")";
 }
 
-TResult Merge(const TBase& Base, TLines OurLines, std::string_view TheirText, const TKeyHashes& KeyHashes,
-              const TKnownKey& KnownKey) {
+TResult Merge(const TBase& Base, TLines OurLines, TLines TheirLines, const TKeyHashes& KeyHashes,
+              const TOurHeaders* OurHeaders) {
     const TListSide Ours{OurLines};
-    // Theirs split once: its lines are read several times over.
-    const Platform::BigVector<std::string_view> TheirLines = LinesOf(TheirText);
     const TListSide Theirs{TheirLines};
-    TSpans O = SpansOf(Ours), T = SpansOf(Theirs);
-    Platform::BigVector<TBaseSpan> B(Base.size());
-    AssignKeys(Ours, O, Theirs, T, Base, B, KeyHashes, KnownKey);
+    std::vector<bool> Known;
+    TSpans O = OurHeaders ? SpansOf(Ours, *OurHeaders, Known) : SpansOf(Ours);
+    Known.resize(O.List.size());
+    TSpans T = SpansOf(Theirs);
+    std::vector<TBaseSpan> B(Base.size());
+    AssignKeys(Ours, O, Known, Theirs, T, Base, B, KeyHashes);
     TFinder InOurs(O.List, Identify(O.List));
     Identify(T.List);
     TFinder InBase(B, Identify(B));
@@ -444,7 +482,7 @@ TResult Merge(const TBase& Base, TLines OurLines, std::string_view TheirText, co
         Append(Ours, Our, nullptr);
     }
     for (const auto& [Their, Content] : Conflicting) {
-        const std::string Title = ConflictTitle(TitleOf(Theirs, *Their), Content);
+        const std::string Title = ConflictTitle(Their->Title(), Content);
         Append(Theirs, *Their, &Title);
         ++R.Conflicts;
     }

@@ -5,7 +5,6 @@
 // next header.
 #pragma once
 
-#include "store/BigBlocks.h"
 #include "store/IniFiles32.h"
 
 #include <cstdint>
@@ -55,7 +54,7 @@ using TLines = std::span<const std::string_view>;
 
 /// The lines of a store file's text, split as the store splits them (CR, LF or CR LF; a NUL ends the
 /// text): views into Text.
-Platform::BigVector<std::string_view> LinesOf(std::string_view Text);
+std::vector<std::string_view> LinesOf(std::string_view Text);
 
 /// The base of Lines: each jotling's title and content hash, in file order.
 TBase BaseOf(TLines Lines);
@@ -66,18 +65,22 @@ TBase BaseOf(std::string_view Text);
 /// key is that of its exact header, "[" + title + "]".
 using TKeyHashes = std::function<void(std::size_t Count, const std::function<std::string_view(std::size_t)>& Text,
                                       const std::function<void(std::size_t, std::size_t)>& Hashed)>;
-/// The key hash of the header at line Line of ours when it is known already (the store's index holds
-/// them); false when it must be made. Asked for ours' headers in line order.
-using TKnownKey = std::function<bool(std::size_t Line, std::uint64_t& Key)>;
+/// Ours' jotling headers as an index holds them (the lines TIniFile32::IsSectionHeader takes), in line
+/// order: how many, and for the I-th its line, its title (the name it lists) and, where Known, the key
+/// hash of its title.
+struct TOurHeaders {
+    std::size_t Count = 0;
+    std::function<std::size_t(std::size_t I, std::string_view& Title, std::uint64_t& Key, bool& Known)> At;
+};
 
 struct TResult {
-    /// Views into the lines of ours and theirs, and into Made.
-    Platform::BigVector<std::string_view> Lines;
+    /// Views into the lines of ours and theirs (the texts they view), and into Made.
+    std::vector<std::string_view> Lines;
     std::deque<std::string> Made;
     /// The key hash of the title of every jotling header in Lines whose title the merge knew (all but
     /// the conflict copies' headers), with the header's place in Lines, in line order: a store that
     /// takes the lines need not make them again.
-    Platform::BigVector<std::pair<std::size_t, std::uint64_t>> Keys;
+    std::vector<std::pair<std::size_t, std::uint64_t>> Keys;
     /// Jotlings kept twice, theirs under a conflict title.
     int Conflicts = 0;
     /// Jotlings of ours the merge leaves out (deleted on their side), and how many ours held.
@@ -85,16 +88,17 @@ struct TResult {
     int OursCount = 0;
 };
 
-/// Merges jotling by jotling, ours given as lines and theirs as a store file's text (not encrypted),
-/// split as the store splits it: a side that alone changed, added or deleted a jotling has its way; the same
+/// Merges jotling by jotling, ours and theirs given as lines (theirs a store file's text, not encrypted,
+/// split as LinesOf splits it): a side that alone changed, added or deleted a jotling has its way; the same
 /// change on both sides is taken once; different changes (or additions) on both sides keep both, theirs
 /// under its title followed by " (conflict <first eight hex digits of its content's hash>)" (HashBytes
 /// of the content's lines, each followed by a line feed); deleted on
 /// one side and changed on the other keeps the changed one. The lines come in theirs' order, ours'
 /// additions at the end as a write of ours appends them; the lines before the first header are theirs'.
-/// Keys are made only for titles whose exact bytes no header of ours with a known key has.
-TResult Merge(const TBase& Base, TLines Ours, std::string_view Theirs, const TKeyHashes& KeyHashes,
-              const TKnownKey& KnownKey = {});
+/// Keys are made only for titles whose exact bytes no header of ours with a known key has. With
+/// OurHeaders, ours' jotlings are found from them instead of from every line.
+TResult Merge(const TBase& Base, TLines Ours, TLines Theirs, const TKeyHashes& KeyHashes,
+              const TOurHeaders* OurHeaders = nullptr);
 
 /// The title a conflict jotling of Title whose content hashes to Content gets.
 std::string ConflictTitle(std::string_view Title, std::uint64_t Content);

@@ -1,7 +1,7 @@
 // Store figures at 1,000, 10,000 and 100,000 jotlings in the program's own layout: load, the main
 // window's refresh, listing sections, a search, adding a jotling, erasing one (with its file write) and
 // the final write, a save, and a save that merges a file changed elsewhere. Reading figures are the best of a
-// few runs. Each size runs in a child process of its own so that its peak memory can be read, over the whole
+// few runs, the two saves the median of five. Each size runs in a child process of its own so that its peak memory can be read, over the whole
 // run (peak) and during the merging save alone (peak_merge). Prints "name value" lines, then each figure's
 // growth from 10k to 100k.
 #include "platform/posix/FileIo.h"
@@ -9,11 +9,14 @@
 #include "store/IniFiles32.h"
 #include "text/LocaleText.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -50,6 +53,21 @@ template <class F> double BestOf(int Runs, F Fn) {
         Best = std::min(Best, Ms(T));
     }
     return Best;
+}
+
+// Replaces the file at Path with Text and waits until it is on the disk.
+void WriteSynced(const std::string& Path, const std::string& Text) {
+    std::ofstream(Path, std::ios::binary | std::ios::trunc) << Text;
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd >= 0) {
+        ::fsync(Fd);
+        ::close(Fd);
+    }
+}
+
+double Median(std::vector<double> Values) {
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
 }
 
 // The process's peak resident memory since it started or since "5" was last written to clear_refs.
@@ -157,31 +175,47 @@ std::map<std::string, double> Measure(const std::string& Path, std::size_t Jotli
     Store.Destroy();
     F["destroy"] = Ms(T);
 
-    // A Save when nothing changed elsewhere: a look at the file's stamp, then the write.
-    TIniFile32 Saved(Path, "", BenchFiles(), BenchLocale());
-    Saved.WriteString("Saved here", "Data", "text");
-    Saved.WriteString("Saved here", "Group", "Group 1");
-    T = Clock::now();
-    Saved.SaveFile();
-    F["save"] = Ms(T);
+    // A Save when nothing changed elsewhere (a look at the file's stamp, then the write), and a Save after
+    // another machine changed the file: one jotling in a hundred changed there, as many deleted and as
+    // many added; the merge and the write are timed together. Each from the same file, the median of five
+    // runs: one run's write moves by tens of milliseconds with the disk's own work.
+    std::string Before;
+    {
+        std::ifstream In(Path, std::ios::binary);
+        Before.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    }
+    const std::string Theirs = ChangedElsewhere(Jotlings);
+    std::vector<double> Saves, Merges;
+    F["peak_merge_mb"] = 0;
+    for (int Run = 0; Run < 5; ++Run) {
+        WriteSynced(Path, Before);
+        TIniFile32 Saved(Path, "", BenchFiles(), BenchLocale());
+        Saved.WriteString("Saved here", "Data", "text");
+        Saved.WriteString("Saved here", "Group", "Group 1");
+        T = Clock::now();
+        Saved.SaveFile();
+        Saves.push_back(Ms(T));
 
-    // A Save after another machine changed the file: one jotling in a hundred changed there, as many
-    // deleted and as many added; the merge and the write are timed together.
-    std::string Theirs = ChangedElsewhere(Jotlings);
-    Saved.WriteString("Saved again", "Data", "more");
-    Saved.WriteString("Saved again", "Group", "Group 2");
-    std::ofstream(Path, std::ios::binary | std::ios::trunc) << Theirs;
-    std::string().swap(Theirs);
-    // The peak resident memory of the process during that Save alone: the high-water mark is reset first.
-    std::ofstream("/proc/self/clear_refs") << "5";
-    T = Clock::now();
-    Saved.SaveFile();
-    F["merge"] = Ms(T);
-    F["peak_merge_mb"] = PeakResidentMb();
-    if (Saved.ReadString("Saved again", "Data", "") != "more" ||
-        Saved.ReadString(Title(1), "Data", "") != "changed elsewhere" || Saved.IndexOfSection(Title(100)) >= 0 ||
-        Saved.IndexOfSection("Added elsewhere 0") < 0)
-        std::fprintf(stderr, "unexpected merge result\n");
+        Saved.WriteString("Saved again", "Data", "more");
+        Saved.WriteString("Saved again", "Group", "Group 2");
+        // Written to the disk as a sync engine or an editor writes it, so that the Save's own sync does not
+        // also write out the bytes this benchmark has just put there.
+        WriteSynced(Path, Theirs);
+        // The peak resident memory of the process during that Save alone: the high-water mark is reset
+        // first.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        T = Clock::now();
+        Saved.SaveFile();
+        Merges.push_back(Ms(T));
+        F["peak_merge_mb"] = std::max(F["peak_merge_mb"], PeakResidentMb());
+        if (Saved.ReadString("Saved again", "Data", "") != "more" ||
+            Saved.ReadString(Title(1), "Data", "") != "changed elsewhere" || Saved.IndexOfSection(Title(100)) >= 0 ||
+            Saved.IndexOfSection("Added elsewhere 0") < 0)
+            std::fprintf(stderr, "unexpected merge result\n");
+        Saved.Abandon();
+    }
+    F["save"] = Median(Saves);
+    F["merge"] = Median(Merges);
     return F;
 }
 

@@ -12,7 +12,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <new>
+#include <system_error>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Platform {
@@ -73,10 +75,26 @@ void LookAtDisplaced(const std::string& Path, const FileStamp& Expected, Displac
     if (!Seen.AsExpected) Seen.ReadError = ReadWholeFile(Path, Seen.Bytes);
 }
 
+// Closes Fd, a file whose name is gone: a small one at once, a large one on a thread of its own, since
+// the last close frees its blocks.
+void CloseAside(int Fd) {
+    if (Fd < 0) return;
+    struct stat St;
+    if (::fstat(Fd, &St) != 0 || St.st_size < (off_t{1} << 20)) {
+        ::close(Fd);
+        return;
+    }
+    try {
+        std::thread([Fd] { ::close(Fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(Fd); // no thread to be had: the caller waits
+    }
+}
+
 // Puts the written file at Temp in the place of Target (Existed: a file was there when the replace
 // began) and tells in Seen what it displaced.
 int PutInPlace(const std::string& Temp, const std::string& Target, bool Existed, const FileStamp& Expected,
-               Displaced& Seen, const FileSysCalls& Calls) {
+               Displaced& Seen, const FileSysCalls& Calls, int& DisplacedFd) {
     // A first write takes the free name with a link, which fails when a file has appeared meanwhile:
     // that one is then exchanged like any other.
     if (!Existed) {
@@ -90,6 +108,9 @@ int PutInPlace(const std::string& Temp, const std::string& Target, bool Existed,
     const int Swapped = Calls.Exchange ? Calls.Exchange(Temp, Target)
                                        : ::renameat2(AT_FDCWD, Temp.c_str(), AT_FDCWD, Target.c_str(), RENAME_EXCHANGE);
     if (Swapped == 0) {
+        // The displaced file's name goes at once; its blocks are freed when its last descriptor closes
+        // (DisplacedFd), which for a large file takes a while.
+        DisplacedFd = ::open(Temp.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
         LookAtDisplaced(Temp, Expected, Seen);
         ::unlink(Temp.c_str());
         return 0;
@@ -164,11 +185,11 @@ int ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& On
     }
     // Room for the file as fstat sees it, plus a page so that reaching its end needs no copy.
     std::size_t Capacity = static_cast<std::size_t>(St.st_size) + 4096;
-    Bytes.Data = Bytes.Allocate(Capacity);
+    Bytes.Data = NewTextBuffer(Capacity);
     Bytes.Size = 0;
     for (;;) {
         if (Bytes.Size + 1 == Capacity) { // the file has grown since fstat
-            TextBuffer Bigger = Bytes.Allocate(Capacity * 2);
+            TextBuffer Bigger = NewTextBuffer(Capacity * 2);
             std::memcpy(Bigger.get(), Bytes.Data.get(), Bytes.Size);
             Bytes.Data = std::move(Bigger);
             Capacity *= 2;
@@ -257,11 +278,14 @@ ReplaceResult Replace(const std::string& Path, const ChunkSource& Source, const 
         return {Outcome::WriteFailed, E};
     }
     if (Seen) {
-        if (const int E = PutInPlace(Temp, Target, Exists, *Expected, *Seen, Calls)) {
+        int DisplacedFd = -1;
+        if (const int E = PutInPlace(Temp, Target, Exists, *Expected, *Seen, Calls, DisplacedFd)) {
             ::unlink(Temp.c_str());
             return {Outcome::CannotCreate, E};
         }
         SyncFolder(Folder);
+        // After the folder's sync, which would otherwise wait for the blocks being freed.
+        CloseAside(DisplacedFd);
         return {};
     }
     // A new file takes its name with link(), which fails when anything has taken it meanwhile; the

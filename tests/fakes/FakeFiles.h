@@ -49,7 +49,7 @@ class TFakeFiles final : public Platform::TFiles {
         if (FailRead) return FailRead;
         if (It == Files.end()) return ENOENT;
         const std::string& Text = It->second;
-        Bytes.Data = Bytes.Allocate(Text.size() + 1);
+        Bytes.Data = Platform::NewTextBuffer(Text.size() + 1);
         std::memcpy(Bytes.Data.get(), Text.data(), Text.size());
         Bytes.Data.get()[Text.size()] = '\0';
         Bytes.Size = Text.size();

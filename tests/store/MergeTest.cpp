@@ -35,23 +35,32 @@ struct TMerged {
     int Conflicts, DeletedOfOurs, OursCount;
 };
 
-// With OursKeysKnown, ours' headers come with their key hashes, as the store's index gives them.
+// With OursKeysKnown, ours' headers come as the store's index gives them: each with its title, and the
+// exact ones ("[" + title + "]") with their key hashes.
 TMerged MergeTexts(const std::string& Base, const std::string& Ours, const std::string& Theirs,
                    bool OursKeysKnown = false) {
     const TLineList B = Split(Base), O = Split(Ours);
-    StoreMerge::TKnownKey KnownKey;
-    if (OursKeysKnown)
-        KnownKey = [&O](std::size_t Line, std::uint64_t& Key) {
-            Key = StoreTest::Locale().TextKeyHashIgnoreCase(O[Line]);
-            return true;
-        };
+    std::vector<std::size_t> HeaderLines;
+    TLineList Titles;
+    for (std::size_t I = 0; I < O.size(); ++I)
+        if (TIniFile32::IsSectionHeader(O[I])) {
+            HeaderLines.push_back(I);
+            Titles.push_back(TIniFile32::SectionNameOfHeader(O[I]));
+        }
+    const StoreMerge::TOurHeaders Headers{
+        HeaderLines.size(), [&](std::size_t I, std::string_view& Title, std::uint64_t& Key, bool& Known) {
+            Title = Titles[I];
+            Known = O[HeaderLines[I]] == "[" + Titles[I] + "]";
+            if (Known) Key = StoreTest::Locale().TextKeyHashIgnoreCase(O[HeaderLines[I]]);
+            return HeaderLines[I];
+        }};
     const StoreMerge::TResult R =
-        StoreMerge::Merge(StoreMerge::BaseOf(View(B)), View(O), Theirs,
+        StoreMerge::Merge(StoreMerge::BaseOf(View(B)), View(O), StoreMerge::LinesOf(Theirs),
                           [](std::size_t Count, const std::function<std::string_view(std::size_t)>& Title,
                              const std::function<void(std::size_t, std::size_t)>& Hashed) {
                               StoreTest::Locale().TextKeyHashesIgnoreCase(Count, Title, Hashed);
                           },
-                          KnownKey);
+                          OursKeysKnown ? &Headers : nullptr);
     TMerged M{{}, R.Conflicts, R.DeletedOfOurs, R.OursCount};
     for (std::string_view L : R.Lines)
         M.Text.append(L).append("\n");
@@ -100,11 +109,13 @@ TEST(StoreMerge, JotlingByJotling) {
         {"their file's lines end at CR LF, CR or LF; a NUL ends it", A1, A1,
          "[A]\r\nData=1\r[B]\nData=2\n\0[C]\nData=3\n"s, "[A]\nData=1\n[B]\nData=2\n", 0},
     };
-    for (const TCase& C : Cases) {
-        const TMerged R = MergeTexts(C.Base, C.Ours, C.Theirs);
-        EXPECT_EQ(R.Text, C.Merged) << C.Name;
-        EXPECT_EQ(R.Conflicts, C.Conflicts) << C.Name;
-    }
+    // Ours read line by line, and ours given by the headers an index holds.
+    for (const bool Indexed : {false, true})
+        for (const TCase& C : Cases) {
+            const TMerged R = MergeTexts(C.Base, C.Ours, C.Theirs, Indexed);
+            EXPECT_EQ(R.Text, C.Merged) << C.Name << (Indexed ? " (indexed)" : "");
+            EXPECT_EQ(R.Conflicts, C.Conflicts) << C.Name << (Indexed ? " (indexed)" : "");
+        }
 }
 
 // Another program that puts the jotlings in another order moves none of them apart: each is merged with
