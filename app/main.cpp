@@ -25,11 +25,13 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <fontconfig/fontconfig.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -100,6 +102,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The font configuration is read while the display is connected and the window built: the window's
+    // first text waits for it otherwise.
+    std::jthread FontConfiguration([] { FcInit(); });
     KeepPluginsToTheSystem(ExeName);
     TPreferX11 PreferX11;
     QApplication App(argc, argv);
