@@ -12,6 +12,8 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
+#include <unicode/ucoleitr.h>
+#include <unicode/uset.h>
 #include <unicode/utypes.h>
 
 #include <algorithm>
@@ -164,6 +166,123 @@ std::vector<TSortEntry> SortedByKey(const TLocale& Locale, const std::vector<std
     return Entries;
 }
 
+// A key hash folds a text's collation elements: their primary weights in one lane and their secondary
+// weights in another, the weights the comparison (secondary strength) looks at, in the order it reads
+// them. Texts it holds equal have the same weights in the same order, and so the same hash.
+struct TWeightHash {
+    std::uint64_t Primary = 0x243F6A8885A308D3ull;
+    std::uint64_t Secondary = 0x13198A2E03707344ull;
+
+    static std::uint64_t Mix(std::uint64_t Hash, std::uint64_t Word) {
+        Hash = (Hash ^ Word) * 0x9E3779B97F4A7C15ull;
+        return Hash ^ (Hash >> 29);
+    }
+    void Add(std::int32_t Element) {
+        const auto E = static_cast<std::uint32_t>(Element);
+        if (const std::uint32_t P = E >> 16) Primary = Mix(Primary, P);
+        if (const std::uint32_t S = (E >> 8) & 0xFF) Secondary = Mix(Secondary, S);
+    }
+    std::size_t Value() const { return static_cast<std::size_t>(Mix(Primary, Secondary)); }
+};
+
+} // namespace
+
+// The collation elements of each ASCII character alone. A text of ASCII characters has the elements of
+// its characters one after another, unless the collation joins some of them (Slovak "ch", Hungarian "cs"):
+// those characters are marked, and a text that holds one goes the general way. The root collation
+// joins no ASCII characters with each other; a tailored one says which strings it adds.
+struct TLocale::TAsciiElements {
+    static constexpr std::size_t kMost = 4;
+    std::int32_t Elements[128][kMost] = {};
+    // How many elements each character has; kJoined where it may be joined with others.
+    static constexpr std::uint8_t kJoined = 0xFF;
+    std::uint8_t Count[128] = {};
+
+    explicit TAsciiElements(UCollator* Collator) {
+        UErrorCode Status = U_ZERO_ERROR;
+        UCollationElements* Iterator = ucol_openElements(Collator, nullptr, 0, &Status);
+        if (U_FAILURE(Status)) throw Exception(std::string("No collation elements: ") + u_errorName(Status));
+        Count[0] = kJoined; // the general way ends a text there
+        for (char16_t C = 1; C < 128; ++C) {
+            ucol_setText(Iterator, &C, 1, &Status);
+            std::size_t N = 0;
+            for (std::int32_t E; U_SUCCESS(Status) && (E = ucol_next(Iterator, &Status)) != UCOL_NULLORDER;) {
+                if (N == kMost) {
+                    N = kJoined;
+                    break;
+                }
+                Elements[C][N++] = E;
+            }
+            Count[C] = U_SUCCESS(Status) ? static_cast<std::uint8_t>(N) : kJoined;
+        }
+        ucol_closeElements(Iterator);
+        Status = U_ZERO_ERROR;
+        USet* Tailored = ucol_getTailoredSet(Collator, &Status);
+        if (U_FAILURE(Status)) {
+            std::fill(std::begin(Count), std::end(Count), kJoined);
+            return;
+        }
+        for (int32_t I = 0, Items = uset_getItemCount(Tailored); I < Items; ++I) {
+            UChar32 First, Last;
+            UChar String[64];
+            UErrorCode ItemStatus = U_ZERO_ERROR;
+            const int32_t Length = uset_getItem(Tailored, I, &First, &Last, String, 64, &ItemStatus);
+            if (Length == 0) continue; // single characters: their own elements are in the table
+            if (U_FAILURE(ItemStatus)) { // a string too long to look at: nothing is taken for granted
+                std::fill(std::begin(Count), std::end(Count), kJoined);
+                break;
+            }
+            for (int32_t K = 0; K < Length; ++K)
+                if (String[K] < 128) Count[String[K]] = kJoined;
+        }
+        uset_close(Tailored);
+    }
+};
+
+// Key hashes with one collator, from one thread at a time.
+class TLocale::TKeyHasher {
+  public:
+    TKeyHasher(UCollator* Collator, const TAsciiElements& Ascii) : m_ascii(Ascii) {
+        UErrorCode Status = U_ZERO_ERROR;
+        m_iterator = ucol_openElements(Collator, nullptr, 0, &Status);
+        if (U_FAILURE(Status)) throw Exception(std::string("No collation elements: ") + u_errorName(Status));
+    }
+    ~TKeyHasher() { ucol_closeElements(m_iterator); }
+    TKeyHasher(const TKeyHasher&) = delete;
+    TKeyHasher& operator=(const TKeyHasher&) = delete;
+
+    // The hash of Text, whose UTF-16 form Wide gives when it is needed (it is not for ASCII texts of
+    // characters no collation element of the collator joins).
+    template <class TWide> std::size_t Hash(std::string_view Text, bool Utf8, TWide&& Wide) {
+        TWeightHash Hash;
+        if (Utf8 && HashAscii(Text, Hash)) return Hash.Value();
+        const std::u16string& Units = Wide();
+        UErrorCode Status = U_ZERO_ERROR;
+        ucol_setText(m_iterator, Units.data(), static_cast<int32_t>(Units.size()), &Status);
+        Hash = {};
+        for (std::int32_t E; U_SUCCESS(Status) && (E = ucol_next(m_iterator, &Status)) != UCOL_NULLORDER;)
+            Hash.Add(E);
+        if (U_FAILURE(Status)) throw Exception(std::string("Cannot collate a text: ") + u_errorName(Status));
+        return Hash.Value();
+    }
+
+  private:
+    bool HashAscii(std::string_view Text, TWeightHash& Hash) const {
+        for (const char Byte : Text) {
+            const auto C = static_cast<unsigned char>(Byte);
+            if (C >= 128 || m_ascii.Count[C] == TAsciiElements::kJoined) return false;
+            for (std::size_t I = 0; I < m_ascii.Count[C]; ++I)
+                Hash.Add(m_ascii.Elements[C][I]);
+        }
+        return true;
+    }
+
+    UCollationElements* m_iterator = nullptr;
+    const TAsciiElements& m_ascii;
+};
+
+namespace {
+
 // Writes the sort key of Wide into Key, growing it when needed, and returns its size without the NUL
 // terminator that ends every key and carries nothing.
 std::size_t SortKey(UCollator* Collator, const std::u16string& Wide, std::vector<unsigned char>& Key) {
@@ -313,8 +432,20 @@ void TLocale::AppendTextKeyIgnoreCase(std::string_view Text, std::string& Out) c
 }
 
 std::size_t TLocale::TextKeyHashIgnoreCase(std::string_view Text) const {
-    const std::size_t Size = KeyInScratch(Text);
-    return std::hash<std::string_view>{}({reinterpret_cast<const char*>(m_keyScratch.data()), Size});
+    return KeyHasher().Hash(Text, m_isUtf8, [&]() -> const std::u16string& {
+        ToUtf16(Text, m_scratchA);
+        return m_scratchA;
+    });
+}
+
+const TLocale::TAsciiElements& TLocale::AsciiElements() const {
+    if (!m_asciiElements) m_asciiElements = std::make_unique<TAsciiElements>(Collator());
+    return *m_asciiElements;
+}
+
+TLocale::TKeyHasher& TLocale::KeyHasher() const {
+    if (!m_keyHasher) m_keyHasher = std::make_unique<TKeyHasher>(Collator(), AsciiElements());
+    return *m_keyHasher;
 }
 
 std::size_t TLocale::KeyInScratch(std::string_view Text) const {
@@ -324,16 +455,18 @@ std::size_t TLocale::KeyInScratch(std::string_view Text) const {
 
 namespace {
 
-// Hashes the keys of the texts [From, To) with Collator: the work of one thread.
-void HashesOfRange(UCollator* Collator, const std::function<std::string_view(std::size_t)>& Text,
+// Hashes the keys of the UTF-8 texts [From, To) with Hasher: the work of one thread.
+template <class THasher>
+void HashesOfRange(THasher& Hasher, const std::function<std::string_view(std::size_t)>& Text,
                    const std::function<void(std::size_t, std::size_t)>& Hashed, std::size_t From,
                    std::size_t To) {
     std::u16string Wide;
-    std::vector<unsigned char> Key(256);
     for (std::size_t I = From; I < To; ++I) {
-        Utf8ToUtf16(Text(I), Wide);
-        const std::size_t Size = SortKey(Collator, Wide, Key);
-        Hashed(I, std::hash<std::string_view>{}({reinterpret_cast<const char*>(Key.data()), Size}));
+        const std::string_view T = Text(I);
+        Hashed(I, Hasher.Hash(T, true, [&]() -> const std::u16string& {
+            Utf8ToUtf16(T, Wide);
+            return Wide;
+        }));
     }
 }
 
@@ -352,21 +485,24 @@ void TLocale::TextKeyHashesIgnoreCase(std::size_t Count,
             Hashed(I, TextKeyHashIgnoreCase(Text(I)));
         return;
     }
-    // A collator serves one thread at a time: each helper thread works with a copy of its own.
+    // A collator serves one thread at a time: each helper thread works with a copy of its own, and the
+    // table of ASCII characters, made before, is only read.
     std::vector<std::unique_ptr<UCollator, TCollatorCloser>> Copies(Processors);
+    std::vector<std::unique_ptr<TKeyHasher>> Hashers(Processors);
     for (std::size_t P = 1; P < Processors; ++P) {
         UErrorCode Status = U_ZERO_ERROR;
         Copies[P].reset(ucol_clone(Collator(), &Status));
         if (U_FAILURE(Status))
             throw Exception(std::string("Cannot copy the collator: ") + u_errorName(Status));
+        Hashers[P] = std::make_unique<TKeyHasher>(Copies[P].get(), AsciiElements());
     }
     const std::size_t Share = (Count + Processors - 1) / Processors;
     // Whatever a share throws is kept for the joining below, which rethrows the first once every helper
     // has ended: an exception never leaves a helper running nor ends the program.
     std::vector<std::exception_ptr> Failures(Processors);
-    auto HashShare = [&](UCollator* ShareCollator, std::size_t P) {
+    auto HashShare = [&](TKeyHasher& Hasher, std::size_t P) {
         try {
-            HashesOfRange(ShareCollator, Text, Hashed, std::min(Count, P * Share),
+            HashesOfRange(Hasher, Text, Hashed, std::min(Count, P * Share),
                           std::min(Count, (P + 1) * Share));
         } catch (...) {
             Failures[P] = std::current_exception();
@@ -375,8 +511,8 @@ void TLocale::TextKeyHashesIgnoreCase(std::size_t Count,
     {
         std::vector<std::jthread> Helpers;
         for (std::size_t P = 1; P < Processors; ++P)
-            Helpers.emplace_back(HashShare, Copies[P].get(), P);
-        HashShare(Collator(), 0);
+            Helpers.emplace_back([&HashShare, &Hashers, P] { HashShare(*Hashers[P], P); });
+        HashShare(KeyHasher(), 0);
     }
     for (const std::exception_ptr& Failure : Failures)
         if (Failure) std::rethrow_exception(Failure);

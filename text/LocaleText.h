@@ -35,7 +35,8 @@ class TLocale final {
     std::string TextKeyIgnoreCase(std::string_view Text) const;
     /// Appends the key of Text to Out.
     void AppendTextKeyIgnoreCase(std::string_view Text, std::string& Out) const;
-    /// A hash of the key of Text: texts the comparison calls equal have equal hashes.
+    /// A hash of Text under the comparison: texts the comparison calls equal have equal hashes (it is
+    /// not a hash of TextKeyIgnoreCase, which it needs not make).
     std::size_t TextKeyHashIgnoreCase(std::string_view Text) const;
     /// The key hashes of Count texts: Text(I) gives the I-th text and Hashed(I, Hash) takes its hash,
     /// each once for every I below Count. Many texts are shared out among the processors, and both are
@@ -70,6 +71,10 @@ class TLocale final {
     /// The collator, opened at the first comparison: a start that compares nothing never loads the
     /// collation data.
     UCollator* Collator() const;
+    struct TAsciiElements;
+    class TKeyHasher;
+    const TAsciiElements& AsciiElements() const;
+    TKeyHasher& KeyHasher() const;
 
     struct TCollatorCloser {
         void operator()(UCollator* C) const;
@@ -83,6 +88,8 @@ class TLocale final {
     std::unique_ptr<UConverter, TConverterCloser> m_converter; // for code pages other than UTF-8
     mutable std::u16string m_scratchA, m_scratchB;
     mutable std::vector<unsigned char> m_keyScratch;
+    mutable std::unique_ptr<TAsciiElements> m_asciiElements;
+    mutable std::unique_ptr<TKeyHasher> m_keyHasher;
 };
 
 /// The code page of the locale the process has set, or of the environment's when it set none.

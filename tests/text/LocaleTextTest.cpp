@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -129,6 +132,38 @@ TEST(LocaleText, AnExceptionWhileHashingReachesTheCaller) {
         }
         EXPECT_LE(Calls, Texts.size());
     }
+}
+
+// Plain ASCII texts are hashed from a table of their characters, other texts through the collator: a text
+// and the same text with a character the comparison passes over (a soft hyphen, which only the collator
+// sees) are equal, so their hashes must agree, also where a language joins letters (Slovak "ch",
+// Hungarian "cs" and "dzs", Danish "aa") or has letters of its own (Turkish dotless i).
+TEST(LocaleText, AsciiTextsHashAsTheCollatorSeesThem) {
+    const char* const Locales[] = {"C", "en_US", "sk_SK", "hu_HU", "da_DK", "tr_TR", "es_ES@collation=traditional"};
+    const char* const Texts[] = {"[Shopping list]", "chata", "CHATA", "Chata 12", "csak dzsungel", "Aarhus aa",
+                                 "Istanbul izmir", "llama calle", "L", "l", "a-b_c!", "\x01[x]\x7f", ""};
+    const std::string SoftHyphen = "\xC2\xAD";
+    const char* const Saved = std::getenv("LC_ALL");
+    const std::string Restore = Saved ? Saved : "";
+    for (const char* Name : Locales) {
+        ::setenv("LC_ALL", Name, 1);
+        const TLocale Locale;
+        for (const char* Text : Texts) {
+            const std::string Marked = Text + SoftHyphen;
+            ASSERT_TRUE(Locale.SameTextIgnoreCase(Text, Marked)) << Name << ": " << Text;
+            EXPECT_EQ(Locale.TextKeyHashIgnoreCase(Text), Locale.TextKeyHashIgnoreCase(Marked)) << Name << ": " << Text;
+            // Letter case makes no difference either way.
+            std::string Upper = Text;
+            for (char& C : Upper)
+                C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+            if (Locale.SameTextIgnoreCase(Text, Upper)) {
+                EXPECT_EQ(Locale.TextKeyHashIgnoreCase(Upper), Locale.TextKeyHashIgnoreCase(Marked))
+                    << Name << ": " << Text;
+            }
+        }
+    }
+    if (Saved) ::setenv("LC_ALL", Restore.c_str(), 1);
+    else ::unsetenv("LC_ALL");
 }
 
 // A code page other than UTF-8 converts through ICU; one ICU does not know fails at once with its name,
