@@ -334,7 +334,7 @@ bool TIniFile32::MergeText(TRead& Read, const Platform::FileStamp& Stamp, bool F
         // The file is theirs now: it is what the store has seen, and the base of the next merge.
         m_d->Seen = Stamp;
         m_d->SeenBytes = Read.Hash;
-        m_d->Base = StoreMerge::BaseOf(StoreMerge::TLines(Theirs.Lines));
+        m_d->Base = StoreMerge::BaseOf(Theirs.Lines);
         m_d->BaseIsLines = false;
     }
     Note.Merged = true;

@@ -384,11 +384,6 @@ TBase BaseOf(TLines Lines) {
     return BaseOfSide(TListSide{Lines});
 }
 
-TBase BaseOf(std::string_view Text) {
-    const std::vector<std::string_view> Lines = LinesOf(Text);
-    return BaseOfSide(TListSide{Lines});
-}
-
 std::vector<std::string_view> LinesOf(std::string_view Text) {
     std::vector<std::string_view> Lines;
     Lines.reserve(Text.size() / 16 + 16);

@@ -58,8 +58,6 @@ std::vector<std::string_view> LinesOf(std::string_view Text);
 
 /// The base of Lines: each jotling's title and content hash, in file order.
 TBase BaseOf(TLines Lines);
-/// The base of a store file's text, split into lines as the store splits it.
-TBase BaseOf(std::string_view Text);
 
 /// Key hashes of texts under the store's comparison, many at once: Hash(Count, Text, Hashed). A title's
 /// key is that of its exact header, "[" + title + "]".
