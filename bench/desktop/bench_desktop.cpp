@@ -1,5 +1,6 @@
 // Start-up time and resident memory of Zivevide 2 on a real X display, beside the floor of every Qt
-// program (an empty Qt 6 window) and the note keepers a user would otherwise pick (xpad, gnote,
+// program (an empty Qt 6 window), the floor of a Qt window that shows text (qttextfloor: one field, one
+// editor and one label in the window's fonts, nothing tuned) and the note keepers a user would otherwise pick (xpad, gnote,
 // cherrytree). For each program, the median of several runs, each with a fresh home folder: the time
 // from launch to its first top-level window being mapped, and the resident memory of its whole process
 // tree once it has settled. Prints "name value" lines, then the ratios against the peers.
@@ -9,8 +10,8 @@
 // one; installs the peers through apt-get when they are missing (bench/desktop/peers.sh). ZV_BENCH_RUNS
 // sets the runs per program, 15 by default: on a small virtual machine one launch varies by several
 // milliseconds either way, and medians of 7 moved the start-up ratio by a tenth from one run of the
-// benchmark to the next. "--ours" measures only the Qt floor and Zivevide 2, for quick looks while working
-// on start-up.
+// benchmark to the next. "--ours" measures only the two Qt floors and Zivevide 2, for quick looks while
+// working on start-up.
 //
 // "--compare OLD NEW" holds two builds of the program against each other: the two executables are
 // launched in turn (which goes first alternates from round to round), each launch from a folder of its
@@ -341,6 +342,7 @@ int main(int argc, char** argv) {
     }
     const fs::path Zivevide = Self.parent_path().parent_path().parent_path() / "app" / "zivevide";
     const fs::path Floor = Self.parent_path() / "qtfloor";
+    const fs::path TextFloor = Self.parent_path() / "qttextfloor";
 
     auto Plain = [](std::vector<std::string> Argv) -> TPrepare {
         return [Argv](const std::string&) { return Argv; };
@@ -350,7 +352,10 @@ int main(int argc, char** argv) {
             [&Zivevide, Jotlings](const std::string& Folder) { return CopyInto(Zivevide, Folder, Jotlings); };
     };
     std::vector<std::pair<std::string, TPrepare>> Programs{
-        {"qtfloor", Plain({Floor.string()})}, {"zivevide", Copy(0)}, {"zivevide100k", Copy(100000)}};
+        {"qtfloor", Plain({Floor.string()})},
+        {"qttextfloor", Plain({TextFloor.string()})},
+        {"zivevide", Copy(0)},
+        {"zivevide100k", Copy(100000)}};
     if (!OursOnly) {
         for (const char* Peer : {"xpad", "gnote", "cherrytree"})
             Programs.emplace_back(Peer, Plain({Peer}));
@@ -359,7 +364,7 @@ int main(int argc, char** argv) {
     const TFigures Big = R["zivevide100k"];
     fs::remove_all(Work);
 
-    for (const char* Name : {"qtfloor", "xpad", "gnote", "cherrytree", "zivevide"})
+    for (const char* Name : {"qtfloor", "qttextfloor", "xpad", "gnote", "cherrytree", "zivevide"})
         std::printf("%s_startup_ms %.1f\n%s_rss_mb %.1f\n", Name, R[Name].StartupMs, Name, R[Name].RssMb);
     std::printf("zivevide_startup_100k_ms %.1f\nzivevide_rss_100k_mb %.1f\n", Big.StartupMs, Big.RssMb);
     double FastestPeer = 1e300, SmallestPeer = 1e300;
@@ -372,6 +377,10 @@ int main(int argc, char** argv) {
                 "%.2f\nrss_over_qtfloor_mb %.1f\n",
                 Z.StartupMs / FastestPeer, Z.StartupMs / R["qtfloor"].StartupMs, Z.RssMb / SmallestPeer,
                 Z.RssMb - R["qtfloor"].RssMb);
+    // What text alone costs, and what the program costs beyond a window with a little text.
+    const TFigures& Text = R["qttextfloor"];
+    std::printf("qttextfloor_vs_qtfloor %.2f\nstartup_vs_qttextfloor %.2f\nrss_over_qttextfloor_mb %.1f\n",
+                Text.StartupMs / R["qtfloor"].StartupMs, Z.StartupMs / Text.StartupMs, Z.RssMb - Text.RssMb);
     XCloseDisplay(X);
     return 0;
 }
