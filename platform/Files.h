@@ -143,7 +143,8 @@ class TFiles {
     /// Creates an empty file readable and writable by its owner only, through a link whose target is
     /// missing; never opens what already exists. Returns 0 or the errno value.
     virtual int CreateEmptyFile(const std::string& Path) = 0;
-    /// Reads the whole file into Bytes, calling OnChunk (if set) after each piece. Returns 0 or the errno value; throws std::bad_alloc when memory runs out.
+    /// Reads the whole file into Bytes, calling OnChunk (if set) after each piece. Returns 0 or the errno
+    /// value; throws std::bad_alloc when memory runs out.
     virtual int ReadWholeFile(const std::string& Path, FileBytes& Bytes, const ChunkRead& OnChunk) = 0;
     /// Replaces the file at Path with the pieces Source gives, atomically: on any failure the old file
     /// stays whole. A replaced file keeps its mode, a new one is readable by its owner only, a link is

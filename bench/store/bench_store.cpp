@@ -1,9 +1,9 @@
 // Store figures at 1,000, 10,000 and 100,000 jotlings in the program's own layout: load, the main
 // window's refresh, listing sections, a search, adding a jotling, erasing one (with its file write) and
-// the final write, a save, and a save that merges a file changed elsewhere. Reading figures are the best of a
-// few runs, the two saves the median of five. Each size runs in a child process of its own so that its peak memory can be read, over the whole
-// run (peak) and during the merging save alone (peak_merge). Prints "name value" lines, then each figure's
-// growth from 10k to 100k.
+// the final write, a save, and a save that merges a file changed elsewhere. Reading figures are the best
+// of a few runs, the two saves the median of five. Each size runs in a child process of its own so that its
+// peak memory can be read, over the whole run (peak) and during the merging save alone (peak_merge).
+// Prints "name value" lines, then each figure's growth from 10k to 100k.
 #include "platform/posix/FileIo.h"
 #include "store/CommaText.h"
 #include "store/IniFiles32.h"
